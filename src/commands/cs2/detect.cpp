@@ -1,0 +1,230 @@
+#include "commands/cs2/detect.h"
+
+#include <algorithm>
+#include <chrono>
+
+#include "commands/cs2/kv.h"
+#include "lib/files.h"
+
+namespace halvex::cs2 {
+
+namespace {
+
+constexpr const char* kGameDir = "Counter-Strike Global Offensive";
+constexpr const char* kProfileFiles[] = {"cs2_user_convars_0_slot0.vcfg", "cs2_user_keys_0_slot0.vcfg",
+                                         "cs2_video.txt"};
+
+bool entry_exists(const fs::path& p) {
+  std::error_code ec;
+  return fs::exists(fs::symlink_status(p, ec)) && !ec;
+}
+bool is_dir(const fs::path& p) {
+  std::error_code ec;
+  return fs::is_directory(p, ec);
+}
+
+fs::path cfg_of(const fs::path& install) { return install / "game" / "csgo" / "cfg"; }
+
+bool is_library_number(std::string_view s) {
+  if (!s.empty() && s[0] == '+') s.remove_prefix(1);
+  if (s.empty() || s.size() > 10) return false;
+  uint64_t v = 0;
+  for (char c : s) {
+    if (c < '0' || c > '9') return false;
+    v = v * 10 + static_cast<uint64_t>(c - '0');
+  }
+  return v <= 0xFFFFFFFFull;
+}
+
+std::optional<uint64_t> write_time_secs(const fs::path& p) {
+  std::error_code ec;
+  auto t = fs::last_write_time(p, ec);
+  if (ec) return std::nullopt;
+  auto sys = std::chrono::file_clock::to_sys(t);
+  auto secs = std::chrono::duration_cast<std::chrono::seconds>(sys.time_since_epoch()).count();
+  if (sys.time_since_epoch().count() < 0) return std::nullopt;
+  return static_cast<uint64_t>(secs);
+}
+
+bool ends_with_dirs(const fs::path& p, std::initializer_list<const char*> tail) {
+  std::vector<std::string> parts;
+  for (const auto& c : p.lexically_normal()) {
+    auto s = path_text(c);
+    if (!s.empty() && s != "/" && s != "\\") parts.push_back(s);
+  }
+  if (parts.size() < tail.size()) return false;
+  size_t i = parts.size() - tail.size();
+  for (const char* t : tail)
+    if (!kv::iequals(parts[i++], t)) return false;
+  return true;
+}
+
+// The folder the user picked → the game folder. The usual pick is the game folder itself (the
+// executable lies under game/bin/win64 or game/bin/linuxsteamrt64); a pick of the executable's own
+// folder is taken back to the game folder so the config folder is found; a folder that simply
+// holds cs2.exe is accepted as it stands.
+std::optional<fs::path> game_folder_of(const fs::path& picked) {
+  if (entry_exists(picked / "game" / "bin" / "win64" / "cs2.exe") || entry_exists(picked / "game" / "bin" / "linuxsteamrt64" / "cs2"))
+    return picked;
+  bool win_bin = entry_exists(picked / "cs2.exe");
+  bool linux_bin = entry_exists(picked / "cs2") && ends_with_dirs(picked, {"game", "bin", "linuxsteamrt64"});
+  if (!win_bin && !linux_bin) return std::nullopt;
+  fs::path norm = picked.lexically_normal();
+  if (norm.has_filename() == false) norm = norm.parent_path();
+  if (ends_with_dirs(norm, {"game", "bin", "win64"}) || ends_with_dirs(norm, {"game", "bin", "linuxsteamrt64"}))
+    return norm.parent_path().parent_path().parent_path();
+  return picked;
+}
+
+void fill_profiles(Cs2Detection& d, const std::optional<fs::path>& root) {
+  if (!root) return;
+  d.steam_profiles = list_steam_profiles(*root);
+  if (!d.steam_profiles.empty()) {
+    d.steam_id = d.steam_profiles.front().steam_id;
+    d.userdata_cfg_path = d.steam_profiles.front().userdata_cfg_path;
+  }
+}
+
+}  // namespace
+
+Json SteamProfile::to_json() const {
+  Json j;
+  j["steam_id"] = steam_id;
+  j["userdata_cfg_path"] = userdata_cfg_path;
+  j["last_modified_unix"] = opt_json(last_modified_unix);
+  return j;
+}
+
+Json Cs2Detection::to_json() const {
+  Json j;
+  j["found"] = found;
+  j["install_path"] = opt_json(install_path);
+  j["cfg_path"] = opt_json(cfg_path);
+  j["userdata_cfg_path"] = opt_json(userdata_cfg_path);
+  j["steam_id"] = opt_json(steam_id);
+  j["steam_profiles"] = Json::array();
+  for (const auto& p : steam_profiles) j["steam_profiles"].push_back(p.to_json());
+  return j;
+}
+
+std::vector<std::string> library_paths(std::string_view text) {
+  std::vector<std::string> out;
+  int depth = 0;
+  bool in_library = false;
+  for (auto raw : kv::split_lines(text)) {
+    auto line = kv::trim(raw);
+    switch (kv::classify(line)) {
+      case kv::LineKind::Empty:
+      case kv::LineKind::Comment:
+        break;
+      case kv::LineKind::Open:
+        ++depth;
+        break;
+      case kv::LineKind::Close:
+        if (depth == 2 && in_library) in_library = false;
+        --depth;
+        break;
+      case kv::LineKind::Tokens: {
+        auto t = kv::tokenize_kv_line(line);
+        if (depth == 1 && t.size() == 2 && is_library_number(t[0])) out.push_back(t[1]);
+        else if (depth == 1 && t.size() == 1 && is_library_number(t[0])) in_library = true;
+        else if (in_library && depth == 2 && t.size() == 2 && kv::iequals(t[0], "path")) out.push_back(t[1]);
+        break;
+      }
+    }
+  }
+  return out;
+}
+
+std::vector<SteamProfile> list_steam_profiles(const fs::path& root) {
+  std::vector<SteamProfile> out;
+  std::error_code ec;
+  fs::directory_iterator it(root / "userdata", ec), end;
+  if (ec) return out;
+  for (; it != end; it.increment(ec)) {
+    if (ec) break;
+    fs::path c = it->path() / "730" / "local" / "cfg";
+    if (!entry_exists(c)) continue;
+    SteamProfile p;
+    p.steam_id = path_text(it->path().filename());
+    p.userdata_cfg_path = path_text(c);
+    for (const char* f : kProfileFiles) {
+      if (!entry_exists(c / f)) continue;
+      if (auto t = write_time_secs(c / f))
+        p.last_modified_unix = std::max(p.last_modified_unix.value_or(0), *t);
+    }
+    out.push_back(std::move(p));
+  }
+  std::stable_sort(out.begin(), out.end(), [](const SteamProfile& a, const SteamProfile& b) {
+    if (a.last_modified_unix.has_value() != b.last_modified_unix.has_value()) return a.last_modified_unix.has_value();
+    if (a.last_modified_unix && *a.last_modified_unix != *b.last_modified_unix)
+      return *a.last_modified_unix > *b.last_modified_unix;
+    return a.steam_id < b.steam_id;  // byte order
+  });
+  return out;
+}
+
+std::optional<fs::path> find_steam_root(const fs::path& folder) {
+  fs::path d = folder;
+  for (int round = 0; round < 6; ++round) {
+    if (is_dir(d / "userdata")) return d;
+    if (!d.has_relative_path() || d.parent_path() == d) return std::nullopt;
+    fs::path p = d.parent_path();
+    if (p.empty()) return std::nullopt;
+    if (is_dir(p / "Steam" / "userdata")) return p / "Steam";
+    d = p;
+  }
+  return std::nullopt;
+}
+
+std::optional<fs::path> registry_steam_root(Context& ctx) {
+  for (const char* key : {"SOFTWARE\\Valve\\Steam", "SOFTWARE\\WOW6432Node\\Valve\\Steam"}) {
+    auto k = ctx.platform().reg_open(platform::Hive::LocalMachine, key, platform::RegAccess::Read);
+    if (!k) continue;
+    auto v = (*k)->read("InstallPath");
+    if (!v) continue;
+    auto text = platform::reg_text(*v);
+    if (!text) continue;
+    fs::path p = path_from_utf8(*text);
+    if (entry_exists(p)) return p;
+  }
+  return std::nullopt;
+}
+
+Result<Cs2Detection> detect_cs2(Context& ctx, const std::optional<std::string>& override_path) {
+  Cs2Detection d;
+  if (override_path) {
+    fs::path picked = path_from_utf8(*override_path);
+    auto game = game_folder_of(picked);
+    if (!game) return fail("cs2.exe не найден в указанной папке: " + *override_path);
+    d.found = true;
+    d.install_path = *game == picked ? *override_path : path_text(*game);
+    d.cfg_path = path_text(cfg_of(*game));
+    fill_profiles(d, find_steam_root(*game));
+    return d;
+  }
+
+  auto root = registry_steam_root(ctx);
+  if (!root) return d;
+  std::optional<fs::path> game;
+  if (entry_exists(*root / "steamapps" / "common" / kGameDir)) {
+    game = *root / "steamapps" / "common" / kGameDir;
+  } else if (auto vdf = read_file(*root / "steamapps" / "libraryfolders.vdf")) {
+    for (const auto& lib : library_paths(*vdf)) {
+      fs::path candidate = path_from_utf8(lib) / "steamapps" / "common" / kGameDir;
+      if (entry_exists(candidate)) {
+        game = candidate;
+        break;
+      }
+    }
+  }
+  if (game) {
+    d.found = true;
+    d.install_path = path_text(*game);
+    d.cfg_path = path_text(cfg_of(*game));
+  }
+  fill_profiles(d, root);
+  return d;
+}
+
+}  // namespace halvex::cs2
