@@ -16,7 +16,7 @@ export default defineConfig({
   },
   server: { port: 1420, strictPort: true },
   test: {
-    environment: "jsdom",
+    environment: "node",
     include: ["src/**/*.test.{ts,tsx}"],
   },
 });

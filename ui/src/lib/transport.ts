@@ -111,8 +111,13 @@ function desktopTransport(win: HostWindow, bridge: BridgeHandler): Transport {
 
 /** Takes the serve token out of the address (it must not stay visible or in the history). */
 export function takeServeToken(win: HostWindow): string | null {
-  const hash = win.location.hash.replace(/^#/, "");
-  const fromHash = hash.startsWith("token=") ? new URLSearchParams(hash).get("token") : null;
+  const match = /^#token=([^&]+)/.exec(win.location.hash);
+  let fromHash: string | null = null;
+  try {
+    fromHash = match ? decodeURIComponent(match[1]) : null;
+  } catch {
+    fromHash = null;
+  }
   if (fromHash) {
     win.sessionStorage.setItem(TOKEN_KEY, fromHash);
     win.history.replaceState(null, "", `${win.location.pathname}${win.location.search}#/`);
