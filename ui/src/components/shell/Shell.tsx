@@ -47,9 +47,18 @@ export function Shell() {
       <Toaster
         position="bottom-right"
         theme={theme}
-        richColors
         closeButton
-        toastOptions={{ classNames: { toast: "font-sans" } }}
+        toastOptions={{
+          classNames: {
+            toast: "!font-sans !bg-card !text-foreground !border !border-border !rounded-lg !shadow-xl",
+            description: "!text-muted-foreground",
+            success: "!border-success/50 [&_[data-icon]]:!text-success",
+            error: "!border-danger/60 [&_[data-icon]]:!text-danger [&_[data-title]]:!text-danger",
+            info: "!border-primary/50 [&_[data-icon]]:!text-primary",
+            actionButton: "!bg-primary !text-primary-foreground !font-semibold",
+            closeButton: "!bg-card !border-border !text-muted-foreground",
+          },
+        }}
       />
     </div>
   );

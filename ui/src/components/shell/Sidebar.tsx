@@ -33,7 +33,7 @@ export function Sidebar() {
                   "group relative flex h-10 items-center gap-3 rounded-md px-2.5 text-sm font-medium transition-colors",
                   "justify-center lg:justify-start",
                   isActive
-                    ? "bg-primary/12 text-foreground shadow-[inset_0_0_0_1px_hsl(var(--primary)/0.3)]"
+                    ? "bg-primary/[0.12] text-foreground shadow-[inset_0_0_0_1px_hsl(var(--primary)/0.3)]"
                     : "text-muted-foreground hover:bg-secondary/70 hover:text-foreground",
                 )
               }
