@@ -126,7 +126,7 @@ describe("serve bridge", () => {
     expect(init.body).toBe('{"overridePath":null}');
   });
 
-  it("listens on one event stream with the token and closes it after the last unsubscribe", () => {
+  it("listens on one event stream with the token, kept across resubscriptions", () => {
     const sources: FakeSource[] = [];
     class FakeSource {
       listeners = new Map<string, (e: { data: string }) => void>();
@@ -153,12 +153,16 @@ describe("serve bridge", () => {
     sources[0].listeners.get("cs2://config-changed")!({ data: '{"file":"f","kind":"k"}' });
     off1();
     off1();
-    expect(sources[0].closed).toBe(false);
+    sources[0].listeners.get("cs2://config-changed")!({ data: '{"file":"g","kind":"k"}' });
     off2();
-    expect(sources[0].closed).toBe(true);
+    expect(sources[0].listeners.size).toBe(0);
+    t.listen("cs2://config-changed", () => undefined);
+    expect(sources).toHaveLength(1);
+    expect(sources[0].closed).toBe(false);
     expect(got).toEqual([
       ["1", { file: "f", kind: "k" }],
       ["2", { file: "f", kind: "k" }],
+      ["2", { file: "g", kind: "k" }],
     ]);
   });
 });

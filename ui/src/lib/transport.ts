@@ -129,7 +129,7 @@ export function takeServeToken(win: HostWindow): string | null {
 function serveTransport(win: HostWindow, token: string, prompter: () => FolderPrompter | null): Transport {
   const listeners = new Listeners();
   let source: EventSource | null = null;
-  let open = 0;
+  const forwards = new Map<string, (e: MessageEvent) => void>();
 
   const invoke = async (command: string, args: Record<string, unknown>): Promise<unknown> => {
     let res: Response;
@@ -158,28 +158,26 @@ function serveTransport(win: HostWindow, token: string, prompter: () => FolderPr
     throw new CommandError(`Unexpected reply from the server: ${text.slice(0, 200)}`);
   };
 
+  // One stream for the page's life: pages unsubscribe and resubscribe on every navigation,
+  // and reconnecting each time would drop events that arrive in between.
   const listen = (event: string, handler: EventHandler) => {
     const Source = win.EventSource;
     if (!Source) return () => undefined;
     const entry = listeners.add(event, handler);
     if (!source) source = new Source(`/events?token=${encodeURIComponent(token)}`);
-    open += 1;
-    let forward: ((e: MessageEvent) => void) | null = null;
     if (entry.first) {
-      forward = (e: MessageEvent) => listeners.emit(event, parsePayload(e.data));
+      const forward = (e: MessageEvent) => listeners.emit(event, parsePayload(e.data));
+      forwards.set(event, forward);
       source.addEventListener(event, forward as EventListener);
     }
     let done = false;
     return () => {
       if (done) return;
       done = true;
-      const last = entry.remove();
-      if (last && forward) source?.removeEventListener(event, forward as EventListener);
-      open -= 1;
-      if (open === 0 && source) {
-        source.close();
-        source = null;
-      }
+      if (!entry.remove()) return;
+      const forward = forwards.get(event);
+      forwards.delete(event);
+      if (forward) source?.removeEventListener(event, forward as EventListener);
     };
   };
 
