@@ -1,0 +1,228 @@
+// The one channel between the page and the back end, chosen once at load:
+//  - desktop: the window's script message handler "bridge" (JSON text both ways, because the
+//    web view's own value conversion reorders object keys);
+//  - serve:   loopback HTTP of `halvex serve`, authorised by the per-run token;
+//  - sample:  an ordinary browser without either; answers come from built-in sample data.
+import { CommandError, errorText } from "./errors";
+import { sampleAnswer } from "./sampleData";
+
+export type TransportKind = "desktop" | "serve" | "sample";
+export type EventHandler = (payload: unknown) => void;
+export type FolderPrompter = (title: string) => Promise<string | null>;
+
+export interface Transport {
+  readonly kind: TransportKind;
+  invoke(command: string, args: Record<string, unknown>): Promise<unknown>;
+  listen(event: string, handler: EventHandler): () => void;
+  minimize(): void;
+  close(): void;
+  startDrag(): void;
+  openExternal(url: string): Promise<void>;
+  pickFolder(title: string): Promise<string | null>;
+}
+
+interface BridgeHandler {
+  postMessage(message: string): Promise<unknown>;
+}
+
+/** The parts of the page's globals the transports use; tests pass their own. */
+export interface HostWindow {
+  webkit?: { messageHandlers?: { bridge?: BridgeHandler } };
+  __emit?: (name: string, payload: unknown) => void;
+  location: { protocol: string; hash: string; pathname: string; search: string };
+  history: { replaceState(data: unknown, unused: string, url?: string): void };
+  sessionStorage: Pick<Storage, "getItem" | "setItem">;
+  fetch: typeof fetch;
+  EventSource?: typeof EventSource;
+  open(url?: string, target?: string, features?: string): unknown;
+}
+
+export const TOKEN_KEY = "halvex.serve.token";
+
+class Listeners {
+  private map = new Map<string, Set<EventHandler>>();
+  add(event: string, handler: EventHandler): { first: boolean; remove: () => boolean } {
+    let set = this.map.get(event);
+    const first = !set;
+    if (!set) this.map.set(event, (set = new Set()));
+    set.add(handler);
+    return {
+      first,
+      remove: () => {
+        set!.delete(handler);
+        if (set!.size > 0) return false;
+        this.map.delete(event);
+        return true;
+      },
+    };
+  }
+  emit(event: string, payload: unknown) {
+    for (const h of [...(this.map.get(event) ?? [])]) {
+      try {
+        h(payload);
+      } catch (e) {
+        console.error(e);
+      }
+    }
+  }
+}
+
+function parsePayload(payload: unknown): unknown {
+  if (typeof payload !== "string") return payload;
+  try {
+    return JSON.parse(payload);
+  } catch {
+    return payload;
+  }
+}
+
+function desktopTransport(win: HostWindow, bridge: BridgeHandler): Transport {
+  const listeners = new Listeners();
+  win.__emit = (name, payload) => listeners.emit(name, parsePayload(payload));
+
+  const call = async (command: string, args: Record<string, unknown>): Promise<unknown> => {
+    let reply: unknown;
+    try {
+      reply = await bridge.postMessage(JSON.stringify({ command, args }));
+    } catch (e) {
+      throw new CommandError(errorText(e));
+    }
+    if (reply === undefined || reply === null || reply === "") return null;
+    return typeof reply === "string" ? JSON.parse(reply) : reply;
+  };
+  const fireAndForget = (command: string) => void call(command, {}).catch(() => undefined);
+
+  return {
+    kind: "desktop",
+    invoke: call,
+    listen: (event, handler) => listeners.add(event, handler).remove,
+    minimize: () => fireAndForget("__window_minimize"),
+    close: () => fireAndForget("__window_close"),
+    startDrag: () => fireAndForget("__window_start_drag"),
+    openExternal: async (url) => {
+      await call("__open_external", { url });
+    },
+    pickFolder: async (title) => {
+      const picked = await call("__pick_folder", { title });
+      return typeof picked === "string" && picked !== "" ? picked : null;
+    },
+  };
+}
+
+/** Takes the serve token out of the address (it must not stay visible or in the history). */
+export function takeServeToken(win: HostWindow): string | null {
+  const match = /^#token=([^&]+)/.exec(win.location.hash);
+  let fromHash: string | null = null;
+  try {
+    fromHash = match ? decodeURIComponent(match[1]) : null;
+  } catch {
+    fromHash = null;
+  }
+  if (fromHash) {
+    win.sessionStorage.setItem(TOKEN_KEY, fromHash);
+    win.history.replaceState(null, "", `${win.location.pathname}${win.location.search}#/`);
+    return fromHash;
+  }
+  return win.sessionStorage.getItem(TOKEN_KEY);
+}
+
+function serveTransport(win: HostWindow, token: string, prompter: () => FolderPrompter | null): Transport {
+  const listeners = new Listeners();
+  let source: EventSource | null = null;
+  const forwards = new Map<string, (e: MessageEvent) => void>();
+
+  const invoke = async (command: string, args: Record<string, unknown>): Promise<unknown> => {
+    let res: Response;
+    try {
+      res = await win.fetch(`/ipc/${encodeURIComponent(command)}`, {
+        method: "POST",
+        headers: { Authorization: `Bearer ${token}`, "Content-Type": "application/json" },
+        body: JSON.stringify(args),
+        cache: "no-store",
+      });
+    } catch (e) {
+      throw new CommandError(errorText(e));
+    }
+    const text = await res.text();
+    let body: unknown = undefined;
+    try {
+      body = text === "" ? undefined : JSON.parse(text);
+    } catch {
+      body = undefined;
+    }
+    if (body && typeof body === "object" && "error" in body) {
+      throw new CommandError(String((body as { error: unknown }).error));
+    }
+    if (!res.ok) throw new CommandError(`HTTP ${res.status}${text ? `: ${text}` : ""}`);
+    if (body && typeof body === "object" && "ok" in body) return (body as { ok: unknown }).ok ?? null;
+    throw new CommandError(`Unexpected reply from the server: ${text.slice(0, 200)}`);
+  };
+
+  // One stream for the page's life: pages unsubscribe and resubscribe on every navigation,
+  // and reconnecting each time would drop events that arrive in between.
+  const listen = (event: string, handler: EventHandler) => {
+    const Source = win.EventSource;
+    if (!Source) return () => undefined;
+    const entry = listeners.add(event, handler);
+    if (!source) source = new Source(`/events?token=${encodeURIComponent(token)}`);
+    if (entry.first) {
+      const forward = (e: MessageEvent) => listeners.emit(event, parsePayload(e.data));
+      forwards.set(event, forward);
+      source.addEventListener(event, forward as EventListener);
+    }
+    let done = false;
+    return () => {
+      if (done) return;
+      done = true;
+      if (!entry.remove()) return;
+      const forward = forwards.get(event);
+      forwards.delete(event);
+      if (forward) source?.removeEventListener(event, forward as EventListener);
+    };
+  };
+
+  return {
+    kind: "serve",
+    invoke,
+    listen,
+    minimize: () => undefined,
+    close: () => undefined,
+    startDrag: () => undefined,
+    openExternal: async (url) => {
+      win.open(url, "_blank", "noopener,noreferrer");
+    },
+    pickFolder: async (title) => {
+      const ask = prompter();
+      return ask ? ask(title) : null;
+    },
+  };
+}
+
+function sampleTransport(win: HostWindow): Transport {
+  return {
+    kind: "sample",
+    invoke: async (command, args) => sampleAnswer(command, args),
+    listen: () => () => undefined,
+    minimize: () => undefined,
+    close: () => undefined,
+    startDrag: () => undefined,
+    openExternal: async (url) => {
+      win.open(url, "_blank", "noopener,noreferrer");
+    },
+    pickFolder: async () => null,
+  };
+}
+
+/**
+ * Picks the transport: the desktop bridge when the shell injected it, the serve bridge when the
+ * page came over http with a token, otherwise the sample data.
+ */
+export function chooseTransport(win: HostWindow, prompter: () => FolderPrompter | null = () => null): Transport {
+  const bridge = win.webkit?.messageHandlers?.bridge;
+  if (bridge && typeof bridge.postMessage === "function") return desktopTransport(win, bridge);
+  if (win.location.protocol === "http:" || win.location.protocol === "https:") {
+    const token = takeServeToken(win);
+    if (token) return serveTransport(win, token, prompter);
+  }
+  return sampleTransport(win);
+}

@@ -1,0 +1,25 @@
+import { Moon, Palette, Sun } from "lucide-react";
+import { useTranslation } from "react-i18next";
+import { Section } from "../../components/ui/Section";
+import { useThemeStore } from "../../stores/theme";
+import { Choice } from "./Choice";
+
+export function AppearanceSection() {
+  const { t } = useTranslation();
+  const theme = useThemeStore((s) => s.theme);
+  const setTheme = useThemeStore((s) => s.setTheme);
+  return (
+    <Section icon={<Palette className="h-4 w-4" />} title={t("settings.appearance")}>
+      <div className="flex gap-2">
+        <Choice active={theme === "dark"} onClick={() => setTheme("dark")}>
+          <Moon className="h-4 w-4" />
+          Тёмная
+        </Choice>
+        <Choice active={theme === "light"} onClick={() => setTheme("light")}>
+          <Sun className="h-4 w-4" />
+          Светлая
+        </Choice>
+      </div>
+    </Section>
+  );
+}

@@ -1,0 +1,104 @@
+import { ArchiveRestore, FileClock, Loader2, RefreshCw, RotateCcw } from "lucide-react";
+import { useCallback, useEffect, useState } from "react";
+import { Button } from "../../components/ui/Button";
+import { Section } from "../../components/ui/Section";
+import { api } from "../../lib/client";
+import { errorText } from "../../lib/errors";
+import { formatBackupSize, formatBackupTime } from "../../lib/format";
+import { notify } from "../../lib/toast";
+import type { AutoexecBackup } from "../../lib/types";
+import { useGameStore } from "../../stores/game";
+
+export function BackupsSection() {
+  const detection = useGameStore((s) => s.detection);
+  const cfgPath = detection?.found ? detection.cfg_path : null;
+  const [backups, setBackups] = useState<AutoexecBackup[] | null>(null);
+  const [loading, setLoading] = useState(false);
+  const [error, setError] = useState<string | null>(null);
+  const [restoring, setRestoring] = useState<string | null>(null);
+
+  const load = useCallback(async () => {
+    setLoading(true);
+    try {
+      setBackups(await api.listBackups());
+      setError(null);
+    } catch (e) {
+      setError(errorText(e));
+    } finally {
+      setLoading(false);
+    }
+  }, []);
+
+  useEffect(() => {
+    void load();
+  }, [load]);
+
+  const restore = async (backup: AutoexecBackup) => {
+    if (!cfgPath) {
+      notify.error("CS2 не найден");
+      return;
+    }
+    setRestoring(backup.path);
+    try {
+      await api.restoreBackup(backup.path, cfgPath);
+      notify.success(`Восстановлено из ${backup.filename}`);
+    } catch (e) {
+      notify.error(errorText(e));
+    } finally {
+      setRestoring(null);
+    }
+  };
+
+  return (
+    <Section
+      icon={<ArchiveRestore className="h-4 w-4" />}
+      title="Резервные копии"
+      description="Создаются автоматически перед каждой записью конфига из Конструктора, Биндов или Про-игроков"
+      actions={
+        <Button size="icon" variant="ghost" aria-label="Обновить" title="Обновить" disabled={loading} onClick={() => void load()}>
+          <RefreshCw className={loading ? "h-4 w-4 animate-spin" : "h-4 w-4"} />
+        </Button>
+      }
+    >
+      {error && <p className="selectable mb-3 text-xs text-danger">{error}</p>}
+      {backups === null ? (
+        <div className="flex items-center gap-2 text-sm text-muted-foreground">
+          <Loader2 className="h-4 w-4 animate-spin" />
+        </div>
+      ) : backups.length === 0 ? (
+        <div className="flex flex-col items-center rounded-md border border-dashed py-8 text-center">
+          <FileClock className="mb-2 h-6 w-6 text-muted-foreground" />
+          <div className="text-sm font-medium">Нет резервных копий</div>
+          <div className="mt-1 max-w-sm text-xs text-muted-foreground">
+            Применить конфиг из Конструктора или Про-игроков, чтобы создать первую копию
+          </div>
+        </div>
+      ) : (
+        <ul className="divide-y divide-border/60 overflow-hidden rounded-md border">
+          {backups.map((b) => (
+            <li key={b.path} className="flex items-center gap-4 bg-background/30 px-3 py-2.5">
+              <FileClock className="h-4 w-4 shrink-0 text-primary/80" />
+              <div className="min-w-0 flex-1">
+                <div className="selectable truncate font-mono text-[13px]">{b.filename}</div>
+                <div className="mt-0.5 flex gap-3 text-[11px] text-muted-foreground">
+                  <span>{formatBackupTime(b.created_at)}</span>
+                  <span>·</span>
+                  <span>{formatBackupSize(b.size_bytes)}</span>
+                </div>
+              </div>
+              <Button
+                size="sm"
+                variant="outline"
+                disabled={restoring === b.path || !cfgPath}
+                onClick={() => void restore(b)}
+              >
+                {restoring === b.path ? <Loader2 className="h-3.5 w-3.5 animate-spin" /> : <RotateCcw className="h-3.5 w-3.5" />}
+                Восстановить
+              </Button>
+            </li>
+          ))}
+        </ul>
+      )}
+    </Section>
+  );
+}

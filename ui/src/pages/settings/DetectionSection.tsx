@@ -1,0 +1,62 @@
+import { CheckCircle2, Crosshair, Loader2, RefreshCw, XCircle } from "lucide-react";
+import type { ReactNode } from "react";
+import { Button } from "../../components/ui/Button";
+import { Section } from "../../components/ui/Section";
+import { useGameStore } from "../../stores/game";
+import { gameLoader } from "../../stores/loader";
+
+function PathRow({ label, value }: { label: string; value: ReactNode }) {
+  return (
+    <div className="grid grid-cols-[140px_1fr] items-baseline gap-3 py-1.5">
+      <div className="text-xs text-muted-foreground">{label}</div>
+      <div className="selectable break-all font-mono text-[12px] text-foreground/90">{value}</div>
+    </div>
+  );
+}
+
+export function DetectionSection() {
+  const detection = useGameStore((s) => s.detection);
+  const loading = useGameStore((s) => s.gameLoading);
+  const error = useGameStore((s) => s.gameError);
+
+  return (
+    <Section
+      icon={<Crosshair className="h-4 w-4" />}
+      title="Обнаружение CS2"
+      actions={
+        <Button size="icon" variant="ghost" aria-label="Обновить" title="Обновить" disabled={loading} onClick={() => void gameLoader.detect()}>
+          <RefreshCw className={loading ? "h-4 w-4 animate-spin" : "h-4 w-4"} />
+        </Button>
+      }
+    >
+      {!detection ? (
+        <div className="flex items-center gap-2 text-sm text-muted-foreground">
+          {loading && <Loader2 className="h-4 w-4 animate-spin" />}
+          Загрузка...
+        </div>
+      ) : (
+        <div>
+          <div className="flex items-center gap-2">
+            {detection.found ? (
+              <span className="inline-flex items-center gap-1.5 rounded-full border border-success/40 bg-success/10 px-2.5 py-1 text-xs font-semibold text-success">
+                <CheckCircle2 className="h-3.5 w-3.5" /> CS2 найден
+              </span>
+            ) : (
+              <span className="inline-flex items-center gap-1.5 rounded-full border border-accent/40 bg-accent/10 px-2.5 py-1 text-xs font-semibold text-accent">
+                <XCircle className="h-3.5 w-3.5" /> CS2 не обнаружен
+              </span>
+            )}
+          </div>
+          {detection.found && (
+            <div className="mt-3 divide-y divide-border/60 rounded-md border bg-background/40 px-3">
+              <PathRow label="Папка конфигов" value={detection.cfg_path ?? "—"} />
+              <PathRow label="Userdata конфиги" value={detection.userdata_cfg_path ?? "—"} />
+              <PathRow label="Steam ID:" value={detection.steam_id ?? "—"} />
+            </div>
+          )}
+        </div>
+      )}
+      {error && <p className="selectable mt-3 text-xs text-danger">{error}</p>}
+    </Section>
+  );
+}

@@ -1,0 +1,164 @@
+import { AlertTriangle, Check, Copy, Loader2, Rocket, Save } from "lucide-react";
+import { useEffect, useMemo, useState } from "react";
+import { Button } from "../../components/ui/Button";
+import { cn } from "../../components/ui/cn";
+import { Section } from "../../components/ui/Section";
+import { api, shell } from "../../lib/client";
+import { errorText } from "../../lib/errors";
+import {
+  LAUNCH_GROUPS, LAUNCH_OPTIONS, launchResult, recommendedSelection, selectionFromCurrent, steamFolder, toggleOption,
+} from "../../lib/launchOptions";
+import { notify } from "../../lib/toast";
+import { useGameStore } from "../../stores/game";
+
+export function LaunchOptionsSection() {
+  const detection = useGameStore((s) => s.detection);
+  const found = !!detection?.found;
+  const steamId = detection?.steam_id ?? null;
+  const folder = detection && steamId ? steamFolder(detection) : null;
+
+  const [selection, setSelection] = useState<string[]>(recommendedSelection);
+  const [current, setCurrent] = useState<string | null>(null);
+  const [saving, setSaving] = useState(false);
+  const [copied, setCopied] = useState(false);
+  const result = launchResult(selection);
+
+  useEffect(() => {
+    if (!folder || !steamId) return;
+    let live = true;
+    api.getCsLaunchOptions(folder, steamId).then(
+      (answer) => {
+        if (!live) return;
+        const text = answer ?? "";
+        setCurrent(text);
+        const matched = selectionFromCurrent(text);
+        if (matched) setSelection(matched);
+      },
+      () => undefined,
+    );
+    return () => {
+      live = false;
+    };
+  }, [folder, steamId]);
+
+  useEffect(() => {
+    if (!copied) return;
+    const timer = setTimeout(() => setCopied(false), 2000);
+    return () => clearTimeout(timer);
+  }, [copied]);
+
+  const grouped = useMemo(
+    () => LAUNCH_GROUPS.map((g) => ({ ...g, options: LAUNCH_OPTIONS.filter((o) => o.group === g.id) })),
+    [],
+  );
+
+  const copy = async () => {
+    try {
+      await shell.copyText(result);
+      setCopied(true);
+    } catch (e) {
+      notify.error(errorText(e));
+    }
+  };
+
+  const save = async () => {
+    if (!folder || !steamId) {
+      notify.error("CS2 не найден — невозможно сохранить launch options");
+      return;
+    }
+    setSaving(true);
+    try {
+      await api.setCsLaunchOptions(folder, steamId, result);
+      setCurrent(result);
+      notify.success("Launch options сохранены в Steam!");
+    } catch (e) {
+      notify.error(`Ошибка сохранения: ${errorText(e)}`);
+    } finally {
+      setSaving(false);
+    }
+  };
+
+  return (
+    <Section icon={<Rocket className="h-4 w-4" />} title="Launch Options">
+      <div className="grid gap-x-6 gap-y-5 md:grid-cols-2">
+        {grouped.map((group) => (
+          <fieldset key={group.id}>
+            <legend className="mb-2 text-[11px] font-semibold uppercase tracking-[0.14em] text-muted-foreground">
+              {group.label}
+            </legend>
+            <div className="flex flex-col gap-1.5">
+              {group.options.map((option) => {
+                const ticked = selection.includes(option.text);
+                return (
+                  <label
+                    key={option.text}
+                    className={cn(
+                      "flex cursor-pointer items-start gap-3 rounded-md border px-3 py-2 transition-colors",
+                      ticked ? "border-primary/45 bg-primary/[0.07]" : "border-border/70 hover:border-primary/30",
+                    )}
+                  >
+                    <input
+                      type="checkbox"
+                      checked={ticked}
+                      onChange={() => setSelection((s) => toggleOption(s, option.text))}
+                      className="mt-0.5 h-4 w-4 shrink-0 accent-[hsl(var(--primary))]"
+                    />
+                    <span className="min-w-0 flex-1">
+                      <span className="flex items-center gap-2">
+                        <code className="font-mono text-[13px] font-semibold text-foreground">{option.text}</code>
+                        {option.recommended && (
+                          <span className="rounded bg-success/15 px-1.5 text-[10px] font-semibold text-success">рек.</span>
+                        )}
+                      </span>
+                      <span className="mt-0.5 block text-xs text-muted-foreground">{option.description}</span>
+                    </span>
+                  </label>
+                );
+              })}
+            </div>
+          </fieldset>
+        ))}
+      </div>
+
+      {current !== null && (
+        <div className="mt-5 text-xs text-muted-foreground">
+          Текущие в Steam:{" "}
+          <code className="selectable font-mono text-foreground/90">{current === "" ? "(пусто)" : current}</code>
+        </div>
+      )}
+
+      <div className="mt-4 flex gap-2.5 rounded-md border border-accent/35 bg-accent/[0.08] px-3 py-2.5 text-xs leading-5">
+        <AlertTriangle className="mt-0.5 h-4 w-4 shrink-0 text-accent" />
+        <p>
+          Опция <code className="rounded bg-background/60 px-1 font-mono text-accent">+exec autoexec</code> обязательна, иначе
+          autoexec.cfg не применится.
+          {found
+            ? " Нажми «Сохранить в Steam» чтобы применить автоматически."
+            : " CS2 не найден — скопируй вручную в Steam → Библиотека → CS2 → Свойства."}
+        </p>
+      </div>
+
+      <div className="mt-4 rounded-md border bg-background/50 p-3">
+        <div className="mb-1.5 text-[11px] font-semibold uppercase tracking-[0.14em] text-muted-foreground">Результат:</div>
+        <div className="flex items-center gap-3">
+          <code
+            data-testid="launch-result"
+            className={cn("selectable min-w-0 flex-1 break-all font-mono text-sm", result ? "text-primary" : "text-muted-foreground")}
+          >
+            {result || "Нет выбранных опций"}
+          </code>
+          <Button size="sm" variant="outline" onClick={() => void copy()} disabled={!result}>
+            {copied ? <Check className="h-3.5 w-3.5 text-success" /> : <Copy className="h-3.5 w-3.5" />}
+            {copied ? "Скопировано!" : "Копировать"}
+          </Button>
+          {found && (
+            <Button size="sm" variant="primary" onClick={() => void save()} disabled={saving || selection.length === 0}>
+              {saving ? <Loader2 className="h-3.5 w-3.5 animate-spin" /> : <Save className="h-3.5 w-3.5" />}
+              {saving ? "Сохранение..." : "Сохранить в Steam"}
+            </Button>
+          )}
+        </div>
+      </div>
+    </Section>
+  );
+}

@@ -1,0 +1,96 @@
+// @vitest-environment jsdom
+import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
+import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import { useTransportForTests } from "../../lib/client";
+import type { Transport } from "../../lib/transport";
+import type { Cs2Detection } from "../../lib/types";
+import { initialGameState, useGameStore } from "../../stores/game";
+import { BackupsSection } from "./BackupsSection";
+import { LaunchOptionsSection } from "./LaunchOptionsSection";
+
+const detection: Cs2Detection = {
+  found: true,
+  install_path: "C:\\Steam\\steamapps\\common\\Counter-Strike Global Offensive",
+  cfg_path: "C:\\Steam\\steamapps\\common\\Counter-Strike Global Offensive\\game\\csgo\\cfg",
+  userdata_cfg_path: "C:\\Steam\\userdata\\77\\730\\local\\cfg",
+  steam_id: "77",
+  steam_profiles: [],
+};
+
+let calls: [string, Record<string, unknown>][] = [];
+function answer(replies: Record<string, unknown>) {
+  calls = [];
+  useTransportForTests({
+    kind: "sample",
+    invoke: async (command, args) => {
+      calls.push([command, args]);
+      const r = replies[command];
+      if (r instanceof Error) throw r;
+      return r ?? null;
+    },
+  } as Transport);
+}
+const settle = () => act(() => new Promise((r) => setTimeout(r, 0)));
+
+beforeEach(() => useGameStore.setState({ ...initialGameState }));
+afterEach(cleanup);
+
+describe("launch options editor", () => {
+  it("ticks what Steam has, and saves the result into Steam's folder for the profile", async () => {
+    answer({ get_cs2_launch_options: "-novid -high" });
+    useGameStore.setState({ detection });
+    render(<LaunchOptionsSection />);
+    await settle();
+
+    expect(calls[0]).toEqual(["get_cs2_launch_options", { steamPath: "C:\\Steam", steamId: "77" }]);
+    expect(screen.getByTestId("launch-result").textContent).toBe("-novid -high");
+    expect(screen.getByText("Текущие в Steam:", { exact: false }).textContent).toContain("-novid -high");
+
+    fireEvent.click(screen.getByLabelText(/-tickrate 128/));
+    fireEvent.click(screen.getByRole("button", { name: /Сохранить в Steam/ }));
+    await settle();
+    expect(calls.at(-1)).toEqual([
+      "set_cs2_launch_options",
+      { steamPath: "C:\\Steam", steamId: "77", options: "-novid -high -tickrate 128" },
+    ]);
+  });
+
+  it("without a game offers no save and tells how to copy by hand", async () => {
+    answer({});
+    useGameStore.setState({ detection: { ...detection, found: false, steam_id: null, install_path: null, userdata_cfg_path: null } });
+    render(<LaunchOptionsSection />);
+    await settle();
+    expect(calls).toEqual([]);
+    expect(screen.queryByRole("button", { name: /Сохранить в Steam/ })).toBeNull();
+    expect(screen.getByText(/CS2 не найден — скопируй вручную/)).toBeTruthy();
+    expect(screen.getByTestId("launch-result").textContent).toBe("-novid -nojoy +exec autoexec +fps_max 0");
+  });
+});
+
+describe("backups list", () => {
+  const backup = { filename: "autoexec_1700000000.cfg", path: "/b/autoexec_1700000000.cfg", size_bytes: 100, created_at: "unknown" };
+
+  it("restores a backup into the detected folder", async () => {
+    answer({ list_backups: [backup] });
+    useGameStore.setState({ detection });
+    render(<BackupsSection />);
+    await settle();
+    expect(screen.getByText("100 B", { exact: false })).toBeTruthy();
+    fireEvent.click(screen.getByRole("button", { name: /Восстановить/ }));
+    await settle();
+    expect(calls.at(-1)).toEqual(["restore_backup", { backupPath: backup.path, cfgPath: detection.cfg_path }]);
+  });
+
+  it("keeps restore disabled while the game is not found, and shows the empty state", async () => {
+    answer({ list_backups: [backup] });
+    render(<BackupsSection />);
+    await settle();
+    expect((screen.getByRole("button", { name: /Восстановить/ }) as HTMLButtonElement).disabled).toBe(true);
+    cleanup();
+
+    answer({ list_backups: [] });
+    render(<BackupsSection />);
+    await settle();
+    expect(screen.getByText("Нет резервных копий")).toBeTruthy();
+  });
+});

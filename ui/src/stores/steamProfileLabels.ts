@@ -1,0 +1,22 @@
+import { create } from "zustand";
+import { persist } from "zustand/middleware";
+import { mergeOverDefaults } from "../lib/persist";
+
+interface ProfileLabelsState {
+  labels: Record<string, string>;
+  setLabel: (steamId: string, label: string) => void;
+}
+
+export const useSteamProfileLabelsStore = create<ProfileLabelsState>()(
+  persist(
+    (set) => ({
+      labels: {},
+      setLabel: (steamId, label) => set((s) => ({ labels: { ...s.labels, [steamId]: label } })),
+    }),
+    {
+      name: "steam-profile-labels-storage",
+      partialize: (s) => ({ labels: s.labels }),
+      merge: (saved, current) => mergeOverDefaults(current, saved),
+    },
+  ),
+);
