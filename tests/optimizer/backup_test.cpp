@@ -114,6 +114,7 @@ TEST(OptimizerRecord, ListingTakesNewestReadableLowerCaseJsonFirst) {
   write_record(appdata, "900_Upper.JSON", "Upper", 900);
   write_record(appdata, "950_Text.txt", "Text", 950);
   write_text(backup_dir(appdata) / "990_Broken.json", "{\"label\": \"Broken\", ");
+  fs::create_directories(backup_dir(appdata) / "995_Folder.json");
   write_record(appdata, "980_BadShape.json", "BadShape", 980, Json::array({Json{{"type", "Teleport"}}}));
   SimRig rig(optimizer_machine(appdata));
 

@@ -161,6 +161,8 @@ Result<fs::path> optimizer_backup_dir(Context& ctx) {
 
 namespace {
 std::optional<OptimizerBackup> read_backup(const fs::path& p) {
+  std::error_code ec;
+  if (!fs::is_regular_file(p, ec)) return std::nullopt;  // a folder named *.json is no record
   auto text = read_file(p);
   if (!text) return std::nullopt;
   Json j = Json::parse(*text, nullptr, false);
