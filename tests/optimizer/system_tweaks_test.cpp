@@ -192,6 +192,8 @@ TEST(OptimizerShaderCache, RemovesLinksWithoutFollowingThem) {
   fs::create_symlink(outside / "file.txt", cache / "file-link");
   fs::create_directories(cache / "real");
   fs::create_directory_symlink(outside.path(), cache / "real" / "nested-link");
+  fs::create_directories(local / "AMD");
+  fs::create_directory_symlink(outside.path(), local / "AMD" / "DxCache");
   SimRig rig(optimizer_machine(appdata, Json::object(), Json::object(), {{"LOCALAPPDATA", local.str()}}));
   auto r = rig.call("clear_shader_cache");
   ASSERT_TRUE(r) << r.error();

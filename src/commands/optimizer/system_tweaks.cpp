@@ -79,11 +79,11 @@ struct ClearCounts {
   uint64_t failed = 0;
 };
 
-// Empties one cache folder, keeping the folder. A symbolic link inside is removed as a link:
-// nothing it points to outside the cache is touched.
+// Empties one cache folder, keeping the folder. A symbolic link inside is removed as a link, and a
+// cache folder that is itself a link is left alone: nothing outside the cache is touched.
 void clear_folder(const fs::path& folder, ClearCounts& counts) {
   std::error_code ec;
-  if (!fs::exists(folder, ec)) return;
+  if (fs::symlink_status(folder, ec).type() != fs::file_type::directory) return;
   fs::directory_iterator it(folder, ec);
   if (ec) {
     ++counts.failed;
