@@ -1,4 +1,7 @@
 // Power, service, process and cache tweaks, and the run of them all, on the simulated machine.
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include "commands/optimizer/backup.h"
@@ -204,16 +207,31 @@ TEST(OptimizerShaderCache, RemovesLinksWithoutFollowingThem) {
   EXPECT_EQ(read_text(outside / "file.txt"), "keep");
 }
 
+// An entry the system refuses to remove: a read-only folder, or an immutable file for the superuser.
+bool lock_entry(const fs::path& dir, bool on) {
+  if (::geteuid() != 0) {
+    fs::permissions(dir, on ? fs::perms::owner_read | fs::perms::owner_exec : fs::perms::owner_all);
+    return true;
+  }
+  int fd = ::open((dir / "in-use.bin").c_str(), O_RDONLY);
+  if (fd < 0) return false;
+  int flags = 0;
+  bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+  flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+  ok = ok && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+  ::close(fd);
+  return ok;
+}
+
 TEST(OptimizerShaderCache, ReportsEntriesItCouldNotRemove) {
-  if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
   TempDir appdata, local;
   auto cache = local / "AMD" / "DxCache";
   write_text(cache / "locked" / "in-use.bin", "x");
   write_text(cache / "free.bin", "x");
-  fs::permissions(cache / "locked", fs::perms::owner_read | fs::perms::owner_exec);
+  if (!lock_entry(cache / "locked", true)) GTEST_SKIP() << "this file system cannot refuse a removal";
   SimRig rig(optimizer_machine(appdata, Json::object(), Json::object(), {{"LOCALAPPDATA", local.str()}}));
   auto r = rig.call("clear_shader_cache");
-  fs::permissions(cache / "locked", fs::perms::owner_all);
+  lock_entry(cache / "locked", false);
   ASSERT_TRUE(r) << r.error();
   EXPECT_EQ(*r, (Json{{"name", "Clear Shader Cache"},
                       {"success", true},
