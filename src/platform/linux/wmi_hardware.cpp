@@ -156,14 +156,16 @@ std::optional<std::string> udev_model(const BlockSources& src, const fs::path& b
   return std::nullopt;
 }
 
-// Windows reports SATA disks as IDE and NVMe or VirtIO disks as SCSI. A SATA disk that does not
-// rotate answers SCSI too, so that an SSD without "ssd" in its name is never classed as a hard disk.
+// The analysis classes a disk by InterfaceType and model words. NVMe and VirtIO disks answer SCSI, as
+// on Windows; a rotating disk answers IDE so that it is classed a hard disk whatever its name; a
+// non-rotating SATA disk answers SATA, so that an SSD without "ssd" in its name is never taken for
+// a hard disk (it stays an unknown class rather than a wrong one).
 std::optional<std::string> interface_type(const std::string& device_path, bool rotational) {
   auto has = [&](std::string_view s) { return device_path.find(s) != std::string::npos; };
   if (has("/usb")) return "USB";
-  if (has("/nvme")) return "SCSI";
-  if (has("/virtio")) return "SCSI";
-  if (has("/ata") || has("/host")) return rotational ? "IDE" : "SCSI";
+  if (has("/nvme") || has("/virtio")) return "SCSI";
+  if (has("/ata")) return rotational ? "IDE" : "SATA";
+  if (has("/host")) return rotational ? "IDE" : "SCSI";
   return std::nullopt;
 }
 
