@@ -1,10 +1,145 @@
-// HTTP GET on Linux.
+// HTTP GET on Linux through libcurl; the body is decoded to UTF-8 by the declared character set.
+#include <curl/curl.h>
+#include <iconv.h>
+
+#include <cerrno>
+#include <mutex>
+#include <string>
+
+#include "lib/files.h"
 #include "platform/host.h"
+#include "platform/linux/charset.h"
 
 namespace halvex::platform {
 
-std::expected<HttpResponse, HttpError> host_http_get(std::string_view, std::string_view, int) {
-  return std::unexpected(HttpError{HttpError::Client, "HTTP client not available"});
+namespace {
+
+std::string lower_ascii(std::string_view s) {
+  std::string out(s);
+  for (auto& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
+}
+
+size_t append_body(char* data, size_t size, size_t count, void* user) {
+  static_cast<std::string*>(user)->append(data, size * count);
+  return size * count;
+}
+
+struct CurlEasy {
+  CURL* h = curl_easy_init();
+  ~CurlEasy() {
+    if (h) curl_easy_cleanup(h);
+  }
+};
+
+// Failures that happen after the response started arriving belong to reading the body.
+bool is_read_failure(CURLcode rc) {
+  switch (rc) {
+    case CURLE_PARTIAL_FILE:
+    case CURLE_RECV_ERROR:
+    case CURLE_BAD_CONTENT_ENCODING:
+    case CURLE_WRITE_ERROR:
+    case CURLE_OPERATION_TIMEDOUT:
+    case CURLE_GOT_NOTHING:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+std::string charset_of_content_type(std::string_view content_type) {
+  auto lower = lower_ascii(content_type);
+  size_t pos = 0;
+  while ((pos = lower.find(';', pos)) != std::string::npos) {
+    ++pos;
+    while (pos < lower.size() && (lower[pos] == ' ' || lower[pos] == '\t')) ++pos;
+    if (lower.compare(pos, 8, "charset=") != 0) continue;
+    std::string value = lower.substr(pos + 8);
+    value = value.substr(0, value.find(';'));
+    while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.pop_back();
+    if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
+    return value;
+  }
+  return "";
+}
+
+std::string decode_to_utf8(std::string_view body, std::string_view charset) {
+  // A byte-order mark decides over any declaration, as browsers do.
+  if (body.starts_with("\xEF\xBB\xBF")) return utf8_lossy(body.substr(3));
+  std::string cs = lower_ascii(charset);
+  if (cs.empty() || cs == "utf-8" || cs == "utf8" || cs == "unicode-1-1-utf-8") return utf8_lossy(body);
+  // Web pages labelled latin-1 or ASCII are windows-1252 in practice (the WHATWG mapping).
+  if (cs == "iso-8859-1" || cs == "iso8859-1" || cs == "latin1" || cs == "l1" || cs == "us-ascii" || cs == "ascii" ||
+      cs == "cp1252")
+    cs = "windows-1252";
+  iconv_t cd = iconv_open("UTF-8", cs.c_str());
+  if (cd == reinterpret_cast<iconv_t>(-1)) return utf8_lossy(body);  // unknown label: read as UTF-8
+  std::string out;
+  out.reserve(body.size() * 2);
+  char buf[4096];
+  char* in = const_cast<char*>(body.data());
+  size_t in_left = body.size();
+  while (in_left > 0) {
+    char* o = buf;
+    size_t o_left = sizeof buf;
+    size_t rc = iconv(cd, &in, &in_left, &o, &o_left);
+    out.append(buf, static_cast<size_t>(o - buf));
+    if (rc == static_cast<size_t>(-1)) {
+      if (errno == E2BIG) continue;
+      // An unmapped or truncated byte becomes U+FFFD and decoding goes on after it.
+      out += "\xEF\xBF\xBD";
+      ++in;
+      --in_left;
+    }
+  }
+  iconv_close(cd);
+  return out;
+}
+
+std::expected<HttpResponse, HttpError> host_http_get(std::string_view url, std::string_view user_agent,
+                                                     int max_redirects) {
+  static std::once_flag global_init;
+  std::call_once(global_init, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+
+  CurlEasy curl;
+  if (!curl.h) return std::unexpected(HttpError{HttpError::Client, "failed to initialise the HTTP client"});
+  std::string body;
+  char error_text[CURL_ERROR_SIZE] = {0};
+  std::string url_text(url), agent(user_agent);
+  auto set_ok = [](CURLcode rc) { return rc == CURLE_OK; };
+  bool ok = set_ok(curl_easy_setopt(curl.h, CURLOPT_URL, url_text.c_str())) &&
+            set_ok(curl_easy_setopt(curl.h, CURLOPT_USERAGENT, agent.c_str())) &&
+            set_ok(curl_easy_setopt(curl.h, CURLOPT_FOLLOWLOCATION, 1L)) &&
+            set_ok(curl_easy_setopt(curl.h, CURLOPT_MAXREDIRS, static_cast<long>(max_redirects))) &&
+            set_ok(curl_easy_setopt(curl.h, CURLOPT_PROTOCOLS_STR, "http,https")) &&
+            set_ok(curl_easy_setopt(curl.h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https")) &&
+            set_ok(curl_easy_setopt(curl.h, CURLOPT_ACCEPT_ENCODING, "")) &&
+            set_ok(curl_easy_setopt(curl.h, CURLOPT_NOSIGNAL, 1L)) &&
+            set_ok(curl_easy_setopt(curl.h, CURLOPT_CONNECTTIMEOUT, 30L)) &&
+            // A stalled transfer (under 1 byte/s for a minute) is abandoned rather than left hanging.
+            set_ok(curl_easy_setopt(curl.h, CURLOPT_LOW_SPEED_LIMIT, 1L)) &&
+            set_ok(curl_easy_setopt(curl.h, CURLOPT_LOW_SPEED_TIME, 60L)) &&
+            set_ok(curl_easy_setopt(curl.h, CURLOPT_ERRORBUFFER, error_text)) &&
+            set_ok(curl_easy_setopt(curl.h, CURLOPT_WRITEFUNCTION, append_body)) &&
+            set_ok(curl_easy_setopt(curl.h, CURLOPT_WRITEDATA, &body));
+  if (!ok) return std::unexpected(HttpError{HttpError::Client, "failed to configure the HTTP client"});
+
+  CURLcode rc = curl_easy_perform(curl.h);
+  long status = 0;
+  curl_easy_getinfo(curl.h, CURLINFO_RESPONSE_CODE, &status);
+  if (rc != CURLE_OK) {
+    std::string message = error_text[0] ? std::string(error_text) : std::string(curl_easy_strerror(rc));
+    message = "error sending request for url (" + url_text + "): " + message;
+    auto stage = status != 0 && is_read_failure(rc) ? HttpError::Read : HttpError::Network;
+    return std::unexpected(HttpError{stage, std::move(message)});
+  }
+  char* content_type = nullptr;
+  curl_easy_getinfo(curl.h, CURLINFO_CONTENT_TYPE, &content_type);
+  std::string charset = content_type ? charset_of_content_type(content_type) : std::string();
+  return HttpResponse{static_cast<int>(status), decode_to_utf8(body, charset)};
 }
 
 }  // namespace halvex::platform

@@ -1,0 +1,32 @@
+#pragma once
+// Disks (class, health, SMART temperature of the system disk) and the graphics adapter that matters.
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "commands/hardware/records.h"
+#include "platform/platform.h"
+
+namespace halvex::hardware {
+
+inline constexpr std::string_view kDiskQuery = "SELECT Model, InterfaceType, Size, Status FROM Win32_DiskDrive";
+inline constexpr std::string_view kSmartQuery = "SELECT VendorSpecific FROM MSStorageDriver_FailurePredictData";
+inline constexpr std::string_view kGpuQuery =
+    "SELECT Name, AdapterRAM, DriverVersion FROM Win32_VideoController WHERE PNPDeviceID LIKE 'PCI%'";
+
+// Never fails: a failed query gives no disks.
+std::vector<StorageDevice> read_disks(platform::WmiConnection& wmi);
+StorageDevice storage_device_from_row(const platform::WmiRow& row, bool first);
+
+// The first plausible temperature attribute (194 or 190) of the SMART rows.
+std::optional<float> smart_temperature(const std::vector<platform::WmiRow>& rows);
+// Own root\wmi connection; any failure means no temperature.
+std::optional<float> read_smart_temperature(platform::Platform& p);
+
+std::optional<GpuProfile> choose_gpu(const std::vector<platform::WmiRow>& rows);
+std::optional<GpuProfile> read_gpu(platform::WmiConnection& wmi);
+
+std::vector<HardwareIssue> storage_and_gpu_issues(const std::vector<StorageDevice>& disks,
+                                                  const std::optional<GpuProfile>& gpu);
+
+}  // namespace halvex::hardware

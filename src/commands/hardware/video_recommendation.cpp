@@ -1,0 +1,125 @@
+#include "commands/hardware/video_recommendation.h"
+
+#include <algorithm>
+
+#include "commands/hardware/format.h"
+#include "commands/hardware/texts.h"
+
+namespace halvex::hardware {
+
+Json VideoConfigInput::to_json() const {
+  Json j = Json::object();
+  j["resolution_width"] = opt_json(resolution_width);
+  j["resolution_height"] = opt_json(resolution_height);
+  j["refresh_rate"] = opt_json(refresh_rate);
+  j["display_mode"] = opt_json(display_mode);
+  j["aspect_ratio_mode"] = opt_json(aspect_ratio_mode);
+  j["vsync"] = opt_json(vsync);
+  j["shader_quality"] = opt_json(shader_quality);
+  j["texture_filter_quality"] = opt_json(texture_filter_quality);
+  j["msaa_samples"] = opt_json(msaa_samples);
+  j["cmaa_enable"] = opt_json(cmaa_enable);
+  j["shadow_quality"] = opt_json(shadow_quality);
+  j["texture_detail"] = opt_json(texture_detail);
+  j["particle_detail"] = opt_json(particle_detail);
+  j["ao_detail"] = opt_json(ao_detail);
+  j["fsr_detail"] = opt_json(fsr_detail);
+  j["low_latency"] = opt_json(low_latency);
+  j["cpu_level"] = opt_json(cpu_level);
+  j["gpu_level"] = opt_json(gpu_level);
+  j["gpu_mem_level"] = opt_json(gpu_mem_level);
+  j["high_dpi"] = opt_json(high_dpi);
+  return j;
+}
+
+Json RecommendationReason::to_json() const {
+  Json j = Json::object();
+  j["setting"] = setting;
+  j["value"] = value;
+  j["reason"] = reason;
+  return j;
+}
+
+Json VideoRecommendation::to_json() const {
+  Json j = Json::object();
+  j["config"] = config.to_json();
+  j["preset_name"] = preset_name;
+  Json r = Json::array();
+  for (const auto& x : reasons) r.push_back(x.to_json());
+  j["reasons"] = std::move(r);
+  j["warnings"] = warnings;
+  return j;
+}
+
+namespace {
+
+struct Preset {
+  uint32_t min_score;
+  const char* name;
+  int base, shadow, msaa, ao;
+};
+constexpr Preset kPresets[] = {
+    {80, "Ultra", 3, 4, 4, 1},
+    {60, "High", 2, 3, 2, 1},
+    {40, "Medium", 1, 2, 0, 0},
+    {0, "Low", 0, 1, 0, 0},
+};
+
+uint32_t level(int v) { return static_cast<uint32_t>(std::max(v, 0)); }
+
+}  // namespace
+
+VideoRecommendation recommend_video_settings(const HardwareAnalysis& a) {
+  const uint32_t s = a.score;
+  const Preset& preset = *std::find_if(std::begin(kPresets), std::end(kPresets), [&](const Preset& p) { return s >= p.min_score; });
+  const bool low = std::string_view(preset.name) == "Low";
+  int base = preset.base, shadow = preset.shadow, msaa = preset.msaa, ao = preset.ao;
+  int texture = base, particle = base;
+
+  VideoRecommendation r;
+  r.preset_name = preset.name;
+  r.reasons.push_back({std::string(texts::kReasonPreset), preset.name,
+                       fmt_named(texts::kReasonPresetText, {{"s", std::to_string(s)}})});
+
+  if (a.gpu) {
+    uint64_t v = a.gpu->vram_mb;
+    Fills f = {{"v", std::to_string(v)}};
+    if (v >= 1 && v <= 4095) {
+      texture = low ? 0 : base - 1;
+      msaa = 0;
+      r.warnings.push_back(fmt_named(texts::kWarnVram, f));
+    } else if (v >= 8192 && std::string_view(preset.name) != "Ultra") {
+      texture = base + 1;
+      r.reasons.push_back({std::string(texts::kReasonTextures), std::to_string(texture),
+                           fmt_named(texts::kReasonTexturesText, f)});
+    }
+  }
+  if (a.ram.total_mb < 8192) {
+    shadow = low ? 1 : shadow - 1;
+    particle = low ? 0 : base - 1;
+    r.warnings.push_back(std::string(texts::kWarnRam));
+  }
+  if (a.cpu.boost_deficit_mhz < -400) {
+    shadow -= 1;
+    r.warnings.push_back(fmt_named(texts::kWarnCpu, {{"d", std::to_string(-static_cast<int64_t>(a.cpu.boost_deficit_mhz))}}));
+  }
+  if (a.ram.channel_mode == "Single") {
+    msaa = 0;
+    r.warnings.push_back(std::string(texts::kWarnSingleChannel));
+  }
+
+  auto& c = r.config;
+  c.vsync = 0;
+  c.shader_quality = level(base);
+  c.texture_filter_quality = level(texture);
+  c.msaa_samples = level(msaa);
+  c.cmaa_enable = false;
+  c.shadow_quality = level(shadow);
+  c.texture_detail = level(texture);
+  c.particle_detail = level(particle);
+  c.ao_detail = level(ao);
+  c.low_latency = 0;
+  return r;
+}
+
+}  // namespace halvex::hardware
