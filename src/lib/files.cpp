@@ -120,6 +120,9 @@ Result<void> write_file_atomic(const fs::path& target, std::string_view bytes) {
 }
 
 Result<std::string> read_file(const fs::path& p) {
+  // A folder opens as a stream on some systems and then reports a nonsense size.
+  std::error_code dir_ec;
+  if (fs::is_directory(p, dir_ec)) return fail(errno_text(EISDIR));
   std::ifstream in(p, std::ios::binary);
   if (!in) return fail(errno_text(errno ? errno : ENOENT));
   std::string data;
