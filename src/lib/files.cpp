@@ -129,10 +129,12 @@ Result<std::string> read_file(const fs::path& p) {
   in.seekg(0, std::ios::end);
   auto size = in.tellg();
   if (size > 0) {
-    data.resize(static_cast<size_t>(size));
     in.seekg(0);
-    in.read(data.data(), size);
-    data.resize(static_cast<size_t>(in.gcount()));
+    // No zero-fill of a buffer about to be overwritten: the files read can be tens of megabytes.
+    data.resize_and_overwrite(static_cast<size_t>(size), [&](char* buf, size_t n) {
+      in.read(buf, static_cast<std::streamsize>(n));
+      return static_cast<size_t>(in.gcount());
+    });
   } else {
     in.seekg(0);
     std::ostringstream ss;

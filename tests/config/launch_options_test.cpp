@@ -125,6 +125,42 @@ TEST(SetLaunchOptions, Failures) {
   }
 }
 
+TEST(SetLaunchOptions, LineEndingsBecomeBareLineFeeds) {
+  const std::string block = "\"apps\"\n{\n\"730\"\n{\n";
+  const std::string line = "\t\"LaunchOptions\"\t\t\"-x\"\n";  // one tab more than the brace
+  struct Case {
+    std::string before, after, expected_after;
+  } cases[] = {
+      {"", "\n}\n", "\n}"},
+      {"", "\r\n}\r\n", "\n}"},
+      {"", "\n}\n\n", "\n}\n"},          // an empty last line stays a line
+      {"", "\n}\r", "\n}"},                // a last line's carriage return goes too
+      {"", "\n}\r\r\n", "\n}\r"},       // only the one before the line feed
+      {"\"a\r b\"\t\"1\"\r\n", "\n}", "\n}"},  // a lone carriage return is text
+  };
+  for (const auto& c : cases) {
+    auto out = cs2::with_launch_options(c.before + block + "}" + c.after, "-x");
+    ASSERT_TRUE(out);
+    std::string before = c.before;
+    if (auto p = before.find("\r\n"); p != std::string::npos) before.erase(p, 1);
+    EXPECT_EQ(*out, before + block + line + "}" + c.expected_after) << testing::PrintToString(c.after);
+  }
+}
+
+TEST(SetLaunchOptions, BackupKeepsThePreviousContentOnly) {
+  Rig r;
+  const std::string first = localconfig("");
+  write_text(r.file, first);
+  ASSERT_TRUE(r.set("-a"));
+  EXPECT_EQ(read_text(r.bak), first);
+  const std::string second = read_text(r.file);
+  ASSERT_TRUE(r.set("-b"));
+  EXPECT_EQ(read_text(r.bak), second);
+  // Steam rewriting its file in place afterwards leaves the backup alone.
+  write_text(r.file, "rewritten by Steam");
+  EXPECT_EQ(read_text(r.bak), second);
+}
+
 TEST(SetLaunchOptions, LastTargetLineIsReplaced) {
   const std::string text =
       "\"apps\"\n{\n\"730\"\n{\n\"LaunchOptions\" \"-a\"\n}\n\"730\"\n{\n  \"LaunchOptions\" \"-b\"\n}\n}";

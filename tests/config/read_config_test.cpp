@@ -14,7 +14,7 @@ using cs2::RawMap;
 
 std::map<std::string, std::string> as_map(const RawMap& m) {
   std::map<std::string, std::string> out;
-  for (const auto& [k, v] : m) out[k] = v;
+  for (const auto& [k, v] : m) out[std::string(k)] = std::string(v);
   return out;
 }
 
@@ -90,6 +90,7 @@ TEST(TokenScan, SameTokensAsTheSharedTokenizer) {
     auto expected = kv::tokenize_kv_line(l);
     const auto& got = scan.scan(l);
     ASSERT_EQ(std::vector<std::string>(got.begin(), got.end()), expected) << "line: " << l;
+    ASSERT_EQ(std::min<size_t>(cs2::TokenScan::count(l, 2), 3), std::min<size_t>(expected.size(), 3)) << "line: " << l;
   }
 }
 

@@ -1,5 +1,8 @@
 #include "commands/cs2/config.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "commands/cs2/kv.h"
 #include "commands/cs2/text_case.h"
 #include "commands/cs2/token_scan.h"
@@ -25,14 +28,6 @@ void for_each_line(std::string_view text, Fn&& fn) {
   }
 }
 
-std::string lower_key(std::string_view prefix, std::string_view key) {
-  std::string k;
-  k.reserve(prefix.size() + key.size());
-  k.append(prefix);
-  append_lower(k, key);
-  return k;
-}
-
 // The whole file as text, or nothing when it is missing, unreadable or not UTF-8.
 std::optional<std::string> read_text_file(const fs::path& p) {
   auto bytes = read_file(p);
@@ -42,26 +37,67 @@ std::optional<std::string> read_text_file(const fs::path& p) {
 
 // Appends a key known to be new: ordered_json's own insert searches the object linearly, which is
 // quadratic for a raw map of tens of thousands of keys.
-void append_unique(Json& obj, const std::string& key, const std::string& value) {
+void append_unique(Json& obj, std::string_view key, std::string_view value) {
   auto& members = obj.get_ref<Json::object_t&>();
   using Base = std::vector<Json::object_t::value_type, Json::object_t::allocator_type>;
-  static_cast<Base&>(members).emplace_back(key, Json(value));
+  static_cast<Base&>(members).emplace_back(std::string(key), Json(std::string(value)));
 }
 
 }  // namespace
 
-void RawMap::set(std::string key, std::string_view value) {
-  if (auto it = index_.find(key); it != index_.end()) {
-    entries_[it->second].second.assign(value);
-    return;
+std::string_view RawMap::store(std::string_view text) {
+  if (text.empty()) return {};
+  if (text.size() > chunk_left_) {
+    size_t size = std::max<size_t>(text.size(), 64 * 1024);
+    chunks_.push_back(std::make_unique<char[]>(size));
+    chunk_at_ = chunks_.back().get();
+    chunk_left_ = size;
   }
-  entries_.emplace_back(std::move(key), std::string(value));
-  index_.emplace(entries_.back().first, entries_.size() - 1);
+  std::memcpy(chunk_at_, text.data(), text.size());
+  std::string_view out(chunk_at_, text.size());
+  chunk_at_ += text.size();
+  chunk_left_ -= text.size();
+  return out;
 }
 
-const std::string* RawMap::find(std::string_view key) const {
-  auto it = index_.find(key);
-  return it == index_.end() ? nullptr : &entries_[it->second].second;
+void RawMap::grow() {
+  size_t size = slots_.empty() ? 1024 : slots_.size() * 2;
+  slots_.assign(size, 0);
+  for (size_t i = 0; i < entries_.size(); ++i) {
+    size_t at = hashes_[i] & (size - 1);
+    while (slots_[at]) at = (at + 1) & (size - 1);
+    slots_[at] = static_cast<uint32_t>(i + 1);
+  }
+}
+
+void RawMap::set_lower(std::string_view prefix, std::string_view key, std::string_view value) {
+  scratch_.assign(prefix);
+  append_lower(scratch_, key);
+  std::string_view k = scratch_;
+  if ((entries_.size() + 1) * 2 > slots_.size()) grow();
+  size_t h = std::hash<std::string_view>{}(k);
+  size_t mask = slots_.size() - 1;
+  size_t at = h & mask;
+  while (uint32_t s = slots_[at]) {
+    Entry& e = entries_[s - 1];
+    if (hashes_[s - 1] == h && e.key == k) {
+      if (e.value != value) e.value = store(value);
+      return;
+    }
+    at = (at + 1) & mask;
+  }
+  slots_[at] = static_cast<uint32_t>(entries_.size() + 1);
+  entries_.push_back({store(k), store(value)});
+  hashes_.push_back(h);
+}
+
+std::optional<std::string_view> RawMap::find(std::string_view key) const {
+  if (slots_.empty()) return std::nullopt;
+  size_t h = std::hash<std::string_view>{}(key);
+  size_t mask = slots_.size() - 1;
+  for (size_t at = h & mask; uint32_t s = slots_[at]; at = (at + 1) & mask)
+    if (hashes_[s - 1] == h && entries_[s - 1].key == key) return entries_[s - 1].value;
+  return std::nullopt;
 }
 
 void read_command_file(std::string_view text, RawMap& out) {
@@ -72,9 +108,9 @@ void read_command_file(std::string_view text, RawMap& out) {
     // A comment anywhere ends the line, quotes or not.
     if (auto c = t.find("//"); c != std::string_view::npos) t = kv::trim(t.substr(0, c));
     const auto& tokens = scan.scan(t);
-    if (tokens.size() == 1) out.set(lower_key("", tokens[0]), "1");
-    else if (tokens.size() == 2) out.set(lower_key("", tokens[0]), tokens[1]);
-    else if (tokens.size() == 3 && kv::iequals(tokens[0], "bind")) out.set(lower_key("bind_", tokens[1]), tokens[2]);
+    if (tokens.size() == 1) out.set_lower("", tokens[0], "1");
+    else if (tokens.size() == 2) out.set_lower("", tokens[0], tokens[1]);
+    else if (tokens.size() == 3 && kv::iequals(tokens[0], "bind")) out.set_lower("bind_", tokens[1], tokens[2]);
   });
 }
 
@@ -98,8 +134,8 @@ void read_vcfg(std::string_view text, RawMap& out) {
       in_section = true;
       bindings = to_lower(tokens[0]) == "bindings";
     } else if (tokens.size() == 2 && depth == 2 && in_section) {
-      if (!bindings) out.set(lower_key("", tokens[0]), tokens[1]);
-      else if (tokens[1] != "<unbound>") out.set(lower_key("bind_", tokens[0]), tokens[1]);
+      if (!bindings) out.set_lower("", tokens[0], tokens[1]);
+      else if (tokens[1] != "<unbound>") out.set_lower("bind_", tokens[0], tokens[1]);
     }
   });
 }
@@ -123,7 +159,7 @@ void read_video_file(std::string_view text, RawMap& out) {
     }
     if (depth != 1) return;
     const auto& tokens = scan.scan(t);
-    if (tokens.size() == 2) out.set(lower_key("", tokens[0]), tokens[1]);
+    if (tokens.size() == 2) out.set_lower("", tokens[0], tokens[1]);
   });
 }
 
@@ -147,7 +183,7 @@ Cs2Config read_current_config(const std::optional<std::string>& cfg_path,
   }
 
   auto get = [&](std::string_view key) -> Opt {
-    if (auto v = raw.find(key)) return *v;
+    if (auto v = raw.find(key)) return std::string(*v);
     return std::nullopt;
   };
   auto& x = c.crosshair;

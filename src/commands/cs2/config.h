@@ -1,11 +1,12 @@
 #pragma once
 // What the game currently has configured: the raw key/value map of its config files and the
 // settings lifted out of it for the editors.
-#include <deque>
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 #include <utility>
 
 #include "lib/context.h"
@@ -15,18 +16,32 @@
 namespace halvex::cs2 {
 
 // Lower-cased keys → values as written; a later set replaces the value and keeps the first
-// position, so the JSON lists keys in the order they were first seen.
+// position, so the JSON lists keys in the order they were first seen. Texts live in an arena and
+// the index is a flat table: a profile holds tens of thousands of keys.
 class RawMap {
  public:
-  void set(std::string key, std::string_view value);
-  const std::string* find(std::string_view key) const;
+  struct Entry {
+    std::string_view key;
+    std::string_view value;
+  };
+  // Sets key (lower-cased here, after prefix) to value.
+  void set_lower(std::string_view prefix, std::string_view key, std::string_view value);
+  std::optional<std::string_view> find(std::string_view key) const;
   size_t size() const { return entries_.size(); }
   auto begin() const { return entries_.begin(); }
   auto end() const { return entries_.end(); }
 
  private:
-  std::deque<std::pair<std::string, std::string>> entries_;  // stable addresses for the index's views
-  std::unordered_map<std::string_view, size_t> index_;
+  std::string_view store(std::string_view text);
+  void grow();
+
+  std::vector<Entry> entries_;
+  std::vector<uint32_t> slots_;  // entry index + 1, 0 = free; size a power of two
+  std::vector<size_t> hashes_;   // per entry
+  std::vector<std::unique_ptr<char[]>> chunks_;
+  size_t chunk_left_ = 0;
+  char* chunk_at_ = nullptr;
+  std::string scratch_;
 };
 
 using Opt = std::optional<std::string>;

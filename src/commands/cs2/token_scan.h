@@ -42,6 +42,25 @@ class TokenScan {
     return views_;
   }
 
+  // How many tokens scan() would give, counting no further than limit + 1; copies nothing.
+  static size_t count(std::string_view line, size_t limit) {
+    size_t n = 0;
+    bool quoted = false, cur = false;
+    for (char c : line) {
+      if (c == '\t' || c == ' ') {
+        if (quoted) cur = true;
+        else if (cur) ++n, cur = false;
+      } else if (c == '"') {
+        if (!quoted) quoted = true;
+        else if (quoted = false; cur) ++n, cur = false;
+      } else {
+        cur = true;
+      }
+      if (n > limit) return n;
+    }
+    return n + (cur ? 1 : 0);
+  }
+
  private:
   std::string buf_;  // reserved up front, so views into it are never moved
   std::vector<size_t> ends_;
