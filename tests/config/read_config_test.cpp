@@ -102,6 +102,9 @@ TEST(TextCase, FullLowerCasing) {
   EXPECT_FALSE(cs2::valid_utf8("ok \xFF"));
   EXPECT_FALSE(cs2::valid_utf8("\xED\xA0\x80"));  // a surrogate
   EXPECT_TRUE(cs2::valid_utf8("ок"));
+  for (std::string_view line : {"\t\t\"a\" \"b\"\r", "   ", "", "\xC2\xA0x\xE3\x80\x80", " \xC2\xA0 x \xE2\x80\x83",
+                                "\xD0\xBA ", "x\x1F"})
+    EXPECT_EQ(cs2::trim_line(line), kv::trim(line)) << testing::PrintToString(std::string(line));
 }
 
 struct Profile {

@@ -103,10 +103,10 @@ std::optional<std::string_view> RawMap::find(std::string_view key) const {
 void read_command_file(std::string_view text, RawMap& out) {
   TokenScan scan;
   for_each_line(text, [&](std::string_view line) {
-    auto t = kv::trim(line);
+    auto t = trim_line(line);
     if (t.empty() || (t.size() >= 2 && t.starts_with("//"))) return;
     // A comment anywhere ends the line, quotes or not.
-    if (auto c = t.find("//"); c != std::string_view::npos) t = kv::trim(t.substr(0, c));
+    if (auto c = t.find("//"); c != std::string_view::npos) t = trim_line(t.substr(0, c));
     const auto& tokens = scan.scan(t);
     if (tokens.size() == 1) out.set_lower("", tokens[0], "1");
     else if (tokens.size() == 2) out.set_lower("", tokens[0], tokens[1]);
@@ -119,7 +119,7 @@ void read_vcfg(std::string_view text, RawMap& out) {
   bool in_section = false, bindings = false;
   TokenScan scan;
   for_each_line(text, [&](std::string_view line) {
-    auto t = kv::trim(line);
+    auto t = trim_line(line);
     switch (kv::classify(t)) {
       case kv::LineKind::Open: ++depth; return;
       case kv::LineKind::Close:
@@ -150,7 +150,7 @@ void read_video_file(std::string_view text, RawMap& out) {
   int depth = 0;
   TokenScan scan;
   for_each_line(text, [&](std::string_view line) {
-    auto t = kv::trim(line);
+    auto t = trim_line(line);
     switch (kv::classify(t)) {
       case kv::LineKind::Open: ++depth; return;
       case kv::LineKind::Close: --depth; return;

@@ -94,7 +94,7 @@ void for_each_line(std::string_view text, Fn&& fn) {
 }
 
 size_t leading_space(std::string_view line) {
-  auto t = kv::trim(line);
+  auto t = trim_line(line);
   if (t.empty()) return line.size();
   return static_cast<size_t>(t.data() - line.data());
 }
@@ -155,7 +155,7 @@ std::optional<std::string> launch_options_in(std::string_view text) {
   BlockWalk walk;
   std::optional<std::string> found;
   for_each_line(text, [&](std::string_view line, size_t) {
-    if (walk.line(kv::trim(line)) != BlockWalk::Step::Target) return true;
+    if (walk.line(trim_line(line)) != BlockWalk::Step::Target) return true;
     found.emplace(walk.value());
     return false;
   });
@@ -171,7 +171,7 @@ std::optional<std::string> with_launch_options(std::string_view text, std::strin
   long depth = 0, app_depth = 0;
   bool app_open = false;
   for_each_line(text, [&](std::string_view line, size_t at) {
-    switch (walk.line(kv::trim(line))) {
+    switch (walk.line(trim_line(line))) {
       case BlockWalk::Step::Opened:
         ++depth;
         if (!app_open && walk.pushed() && walk.in_app_block()) app_open = true, app_depth = depth;

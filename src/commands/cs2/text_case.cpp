@@ -1,5 +1,7 @@
 #include "commands/cs2/text_case.h"
 
+#include "commands/cs2/kv.h"
+
 #include <cstdint>
 #include <cstring>
 #include <cwctype>
@@ -163,6 +165,17 @@ void append_lower(std::string& out, std::string_view s) {
       encode(out, simple_lower(cp));
     }
   }
+}
+
+std::string_view trim_line(std::string_view s) {
+  auto space = [](unsigned char c) { return c == ' ' || (c >= 0x09 && c <= 0x0D); };
+  size_t b = 0, e = s.size();
+  while (b < e && space(static_cast<unsigned char>(s[b]))) ++b;
+  while (e > b && space(static_cast<unsigned char>(s[e - 1]))) --e;
+  // A non-ASCII character at either end may be a Unicode space: the full rules decide.
+  if (b < e && ((static_cast<unsigned char>(s[b]) & 0x80) || (static_cast<unsigned char>(s[e - 1]) & 0x80)))
+    return kv::trim(s);
+  return s.substr(b, e - b);
 }
 
 std::string to_lower(std::string_view text) {

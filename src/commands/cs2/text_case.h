@@ -12,4 +12,7 @@ bool valid_utf8(std::string_view bytes);
 void append_lower(std::string& out, std::string_view text);
 std::string to_lower(std::string_view text);
 
+// kv::trim, answering lines that begin and end in ASCII without looking at Unicode spaces.
+std::string_view trim_line(std::string_view line);
+
 }  // namespace halvex::cs2
