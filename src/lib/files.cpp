@@ -120,16 +120,21 @@ Result<void> write_file_atomic(const fs::path& target, std::string_view bytes) {
 }
 
 Result<std::string> read_file(const fs::path& p) {
+  // A folder opens as a stream on some systems and then reports a nonsense size.
+  std::error_code dir_ec;
+  if (fs::is_directory(p, dir_ec)) return fail(errno_text(EISDIR));
   std::ifstream in(p, std::ios::binary);
   if (!in) return fail(errno_text(errno ? errno : ENOENT));
   std::string data;
   in.seekg(0, std::ios::end);
   auto size = in.tellg();
   if (size > 0) {
-    data.resize(static_cast<size_t>(size));
     in.seekg(0);
-    in.read(data.data(), size);
-    data.resize(static_cast<size_t>(in.gcount()));
+    // No zero-fill of a buffer about to be overwritten: the files read can be tens of megabytes.
+    data.resize_and_overwrite(static_cast<size_t>(size), [&](char* buf, size_t n) {
+      in.read(buf, static_cast<std::streamsize>(n));
+      return static_cast<size_t>(in.gcount());
+    });
   } else {
     in.seekg(0);
     std::ostringstream ss;

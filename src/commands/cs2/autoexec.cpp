@@ -1,0 +1,121 @@
+#include "commands/cs2/autoexec.h"
+
+#include <algorithm>
+
+#include "lib/files.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <sys/stat.h>
+#endif
+
+namespace halvex::cs2 {
+
+namespace {
+
+bool entry_exists(const fs::path& p) {
+  std::error_code ec;
+  return fs::exists(p, ec);
+}
+
+// Creation (birth) time in whole seconds since 1970; none when the file system does not keep it
+// or it lies before 1970.
+std::optional<uint64_t> created_secs(const fs::path& p) {
+#ifdef _WIN32
+  WIN32_FILE_ATTRIBUTE_DATA d;
+  if (!GetFileAttributesExW(p.c_str(), GetFileExInfoStandard, &d)) return std::nullopt;
+  uint64_t t = (static_cast<uint64_t>(d.ftCreationTime.dwHighDateTime) << 32) | d.ftCreationTime.dwLowDateTime;
+  constexpr uint64_t kEpoch = 116444736000000000ull;  // 1970-01-01 in 100 ns units since 1601
+  if (t < kEpoch) return std::nullopt;
+  return (t - kEpoch) / 10000000ull;
+#else
+  struct statx sx{};
+  if (::statx(AT_FDCWD, p.c_str(), 0, STATX_BTIME, &sx) != 0 || !(sx.stx_mask & STATX_BTIME)) return std::nullopt;
+  if (sx.stx_btime.tv_sec < 0) return std::nullopt;
+  return static_cast<uint64_t>(sx.stx_btime.tv_sec);
+#endif
+}
+
+}  // namespace
+
+Json AutoexecBackup::to_json() const {
+  return Json{{"filename", filename}, {"path", path}, {"size_bytes", size_bytes}, {"created_at", created_at}};
+}
+
+Result<fs::path> backups_dir(Context& ctx) {
+  auto d = own_data_dir(ctx, "backups");
+  if (!d) return fail("Cannot find app data dir: " + d.error());
+  return d;
+}
+
+Result<std::string> write_autoexec(Context& ctx, const std::string& cfg_path, const std::vector<std::string>& lines) {
+  fs::path dir = path_from_utf8(cfg_path);
+  if (!entry_exists(dir)) {
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    if (ec) return fail("Cannot create cfg dir: " + os_message(ec));
+  }
+  fs::path f = dir / "autoexec.cfg";
+  if (entry_exists(f)) {
+    auto backups = backups_dir(ctx);
+    if (!backups) return fail(backups.error());
+    std::error_code ec;
+    fs::create_directories(*backups, ec);
+    if (ec) return fail(os_message(ec));
+    auto name = "autoexec_" + std::to_string(ctx.platform().now_secs()) + ".cfg";
+    // A failed copy does not stop the write; a second write in the same second replaces the copy.
+    fs::copy_file(f, *backups / name, fs::copy_options::overwrite_existing, ec);
+  }
+  size_t total = 0;
+  for (const auto& l : lines) total += l.size() + 1;
+  std::string text;
+  text.reserve(total);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (i) text.push_back('\n');
+    text.append(lines[i]);
+  }
+  if (auto w = write_file_atomic(f, text); !w) return fail("Write failed: " + w.error());
+  return path_text(f);
+}
+
+Result<std::vector<AutoexecBackup>> list_backups(Context& ctx) {
+  auto dir = backups_dir(ctx);
+  if (!dir) return fail(dir.error());
+  std::vector<AutoexecBackup> out;
+  if (!entry_exists(*dir)) return out;
+  std::error_code ec;
+  fs::directory_iterator it(*dir, ec);
+  if (ec) return fail("Failed to read backup directory: " + os_message(ec));
+  for (; it != fs::directory_iterator(); it.increment(ec)) {
+    if (ec) break;
+    const fs::path& p = it->path();
+    if (p.extension() != ".cfg") continue;
+    std::error_code mec;
+    auto st = fs::status(p, mec);
+    if (mec) continue;
+    uint64_t size = 0;
+    if (fs::is_regular_file(st)) {
+      size = fs::file_size(p, mec);
+      if (mec) continue;
+    }
+    auto created = created_secs(p);
+    out.push_back({path_text(p.filename()), path_text(p), size, created ? std::to_string(*created) : "unknown"});
+  }
+  // Byte order, newest first for the "autoexec_<seconds>" names.
+  std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.filename > b.filename; });
+  return out;
+}
+
+Result<void> restore_backup(Context&, const std::string& backup_path, const std::string& cfg_path) {
+  fs::path src = path_from_utf8(backup_path);
+  if (!entry_exists(src)) return fail("Backup file not found: " + backup_path);
+  auto bytes = read_file(src);
+  if (!bytes) return fail("Restore failed: " + bytes.error());
+  if (auto w = write_file_atomic(path_from_utf8(cfg_path) / "autoexec.cfg", *bytes); !w)
+    return fail("Restore failed: " + w.error());
+  return {};
+}
+
+}  // namespace halvex::cs2

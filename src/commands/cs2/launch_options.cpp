@@ -1,0 +1,263 @@
+#include "commands/cs2/launch_options.h"
+
+#include <cstring>
+#include <filesystem>
+#include <vector>
+
+#include "commands/cs2/kv.h"
+#include "commands/cs2/text_case.h"
+#include "commands/cs2/token_scan.h"
+#include "lib/files.h"
+
+namespace halvex::cs2 {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view kNotUtf8 = "stream did not contain valid UTF-8";
+
+fs::path localconfig_path(const std::string& steam_path, const std::string& steam_id) {
+  return path_from_utf8(steam_path) / "userdata" / path_from_utf8(steam_id) / "config" / "localconfig.vdf";
+}
+
+// The walk both commands share: block names on a stack, the one-token line before "{" naming it.
+// Most lines of Steam's file are key/value pairs that matter to neither command: they are only
+// counted, and names are kept in reused strings.
+class BlockWalk {
+ public:
+  enum class Step { Other, Opened, Closed, Target };
+
+  Step line(std::string_view trimmed) {
+    switch (kv::classify(trimmed)) {
+      case kv::LineKind::Open:
+        pushed_ = has_pending_;
+        if (has_pending_) {
+          if (names_.size() == depth_) names_.emplace_back();
+          names_[depth_].clear();
+          append_lower(names_[depth_], pending_);
+          ++depth_;
+          has_pending_ = false;
+        }
+        return Step::Opened;
+      case kv::LineKind::Close:
+        if (depth_) --depth_;
+        return Step::Closed;
+      case kv::LineKind::Tokens: break;
+      default: return Step::Other;
+    }
+    size_t n = TokenScan::count(trimmed, 2);
+    if (n == 1) {
+      pending_.assign(scan_.scan(trimmed)[0]);
+      has_pending_ = true;
+    } else if (n == 2 && in_app_block()) {
+      const auto& tokens = scan_.scan(trimmed);
+      if (kv::iequals(tokens[0], "LaunchOptions")) {
+        value_ = tokens[1];
+        return Step::Target;
+      }
+    }
+    return Step::Other;
+  }
+
+  // The two innermost names are "apps" (any case) and exactly "730".
+  bool in_app_block() const {
+    return depth_ >= 2 && names_[depth_ - 1] == "730" && kv::iequals(names_[depth_ - 2], "apps");
+  }
+  std::string_view value() const { return value_; }
+  // Whether the last "{" pushed a name.
+  bool pushed() const { return pushed_; }
+
+ private:
+  std::string pending_;
+  bool has_pending_ = false;
+  std::vector<std::string> names_;  // the stack is names_[0, depth_)
+  size_t depth_ = 0;
+  TokenScan scan_;
+  std::string_view value_;
+  bool pushed_ = false;
+};
+
+// Calls fn(line, offset of the line) for every line; a false answer stops the walk.
+template <class Fn>
+void for_each_line(std::string_view text, Fn&& fn) {
+  size_t start = 0;
+  while (start < text.size()) {
+    const void* hit = std::memchr(text.data() + start, '\n', text.size() - start);
+    size_t end = hit ? static_cast<size_t>(static_cast<const char*>(hit) - text.data()) : text.size();
+    std::string_view line = text.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (!fn(line, start)) break;
+    if (!hit) break;
+    start = end + 1;
+  }
+}
+
+size_t leading_space(std::string_view line) {
+  auto t = trim_line(line);
+  if (t.empty()) return line.size();
+  return static_cast<size_t>(t.data() - line.data());
+}
+
+void append_options_line(std::string& out, std::string_view options) {
+  out += "\"LaunchOptions\"\t\t\"";
+  out += options;
+  out += '"';
+}
+
+// Appends text with the carriage return of every CR LF pair dropped.
+void append_lf_only(std::string& out, std::string_view text) {
+  size_t from = 0;
+  while (from < text.size()) {
+    const void* hit = std::memchr(text.data() + from, '\r', text.size() - from);
+    if (!hit) break;
+    size_t cr = static_cast<size_t>(static_cast<const char*>(hit) - text.data());
+    if (cr + 1 < text.size() && text[cr + 1] == '\n') {
+      out.append(text.substr(from, cr - from));
+      from = cr + 1;
+    } else {
+      out.append(text.substr(from, cr + 1 - from));
+      from = cr + 1;
+    }
+  }
+  out.append(text.substr(from));
+}
+
+// The backup as a copy of its own, put in place by a rename; a failure is not reported.
+void refresh_copy(const fs::path& f, const fs::path& bak) {
+  fs::path tmp = bak;
+  tmp += ".copy-tmp";
+  std::error_code ec;
+  if (fs::copy_file(f, tmp, fs::copy_options::overwrite_existing, ec)) fs::rename(tmp, bak, ec);
+  if (ec) fs::remove(tmp, ec);
+}
+
+// The file is replaced by renaming a new one over it, so its old content lives on under a second
+// name linked now: the backup without writing the 20 MB again. False where links are not possible.
+bool link_backup(const fs::path& f, const fs::path& bak) {
+  fs::path tmp = bak;
+  tmp += ".link-tmp";
+  std::error_code ec;
+  fs::remove(tmp, ec);
+  fs::create_hard_link(f, tmp, ec);
+  if (ec) return false;
+  fs::rename(tmp, bak, ec);
+  if (ec) {
+    fs::remove(tmp, ec);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::optional<std::string> launch_options_in(std::string_view text) {
+  BlockWalk walk;
+  std::optional<std::string> found;
+  for_each_line(text, [&](std::string_view line, size_t) {
+    if (walk.line(trim_line(line)) != BlockWalk::Step::Target) return true;
+    found.emplace(walk.value());
+    return false;
+  });
+  return found;
+}
+
+std::optional<std::string> with_launch_options(std::string_view text, std::string_view options) {
+  constexpr size_t kNone = static_cast<size_t>(-1);
+  BlockWalk walk;
+  // Byte offsets in text: the last target line (its start and the end of its text), and the start
+  // of the last application block's closing line.
+  size_t target = kNone, target_end = 0, target_indent = 0, closing = kNone, closing_indent = 0;
+  long depth = 0, app_depth = 0;
+  bool app_open = false;
+  for_each_line(text, [&](std::string_view line, size_t at) {
+    switch (walk.line(trim_line(line))) {
+      case BlockWalk::Step::Opened:
+        ++depth;
+        if (!app_open && walk.pushed() && walk.in_app_block()) app_open = true, app_depth = depth;
+        break;
+      case BlockWalk::Step::Closed:
+        if (app_open && depth == app_depth) app_open = false, closing = at, closing_indent = leading_space(line);
+        --depth;
+        break;
+      case BlockWalk::Step::Target:
+        target = at, target_end = at + line.size(), target_indent = leading_space(line);
+        break;
+      case BlockWalk::Step::Other: break;
+    }
+    return true;
+  });
+  if (target == kNone && closing == kNone) return std::nullopt;
+
+  // The lines joined by bare line feeds: the text with CR LF made LF, and the final line's
+  // terminator dropped. Edits fall on line boundaries, so they are spliced in between.
+  std::string out;
+  out.reserve(text.size() + options.size() + 64);
+  if (target != kNone) {
+    append_lf_only(out, text.substr(0, target + target_indent));
+    append_options_line(out, options);
+    append_lf_only(out, text.substr(target_end));
+  } else {
+    append_lf_only(out, text.substr(0, closing));
+    out.append(closing_indent + 1, '\t');
+    append_options_line(out, options);
+    out.push_back('\n');
+    append_lf_only(out, text.substr(closing));
+  }
+  if (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
+  return out;
+}
+
+Result<std::optional<std::string>> get_cs2_launch_options(Context&, const std::string& steam_path,
+                                                          const std::string& steam_id) {
+  fs::path f = localconfig_path(steam_path, steam_id);
+  std::error_code ec;
+  if (!fs::exists(f, ec)) return std::optional<std::string>();
+  auto bytes = read_file(f);
+  if (!bytes) return fail("Cannot read localconfig.vdf: " + bytes.error());
+  if (!valid_utf8(*bytes)) return fail("Cannot read localconfig.vdf: " + std::string(kNotUtf8));
+  return launch_options_in(*bytes);
+}
+
+Result<void> set_cs2_launch_options(Context&, const std::string& steam_path, const std::string& steam_id,
+                                    const std::string& options) {
+  // The value is written between quotes and the format has no escapes: a quote or a line break
+  // would break Steam's file.
+  if (options.find_first_of("\"\r\n") != std::string::npos)
+    return fail("Launch options cannot contain a double quote, a carriage return or a line feed");
+  fs::path f = localconfig_path(steam_path, steam_id);
+  std::error_code ec;
+  if (!fs::exists(f, ec)) return fail("localconfig.vdf not found at " + path_text(f));
+  auto bytes = read_file(f);
+  if (!bytes) return fail("Read error: " + bytes.error());
+  if (!valid_utf8(*bytes)) return fail("Read error: " + std::string(kNotUtf8));
+  fs::path bak = f;
+  bak.replace_extension("vdf.bak");
+
+  auto text = with_launch_options(*bytes, options);
+  if (!text) {
+    refresh_copy(f, bak);
+    return fail("CS2 (app 730) section not found in localconfig.vdf");
+  }
+  bool linked = link_backup(f, bak);
+  if (!linked) refresh_copy(f, bak);
+  if (auto w = write_file_atomic(f, *text); !w) {
+    // The file was not replaced: a link would follow its later changes, so keep a real copy.
+    if (linked) refresh_copy(f, bak);
+    return fail("Write error: " + w.error());
+  }
+  return {};
+}
+
+bool check_steam_cloud_sync(Context& ctx) {
+  auto key = ctx.platform().reg_open(platform::Hive::CurrentUser, "Software\\Valve\\Steam\\Apps\\730",
+                                     platform::RegAccess::Read);
+  if (!key) return false;
+  auto v = (*key)->read("Cloud");
+  if (!v || v->data.size() != 4) return false;
+  if (v->type != platform::kRegDword && v->type != platform::kRegDwordBigEndian) return false;
+  auto n = platform::reg_dword(*v);
+  return n && *n == 1;
+}
+
+}  // namespace halvex::cs2
