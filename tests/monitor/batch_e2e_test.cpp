@@ -26,7 +26,7 @@ std::vector<Json> batch(const Json& machine, const std::vector<Json>& lines) {
 Json cmd(const char* name, Json args = Json::object()) { return {{"command", name}, {"args", std::move(args)}}; }
 
 Json machine(Json nvidia_answers) {
-  Json m = Json::parse(R"({
+  Json m = Json::parse(R"J({
     "clock": {"start_ms": 1700000000000},
     "system": {"cpus": [{"brand": "Sim CPU", "mhz": 3900}], "cpu_usage_percent": 20,
                "memory": {"total_bytes": 1048575, "available_bytes": 0}},
@@ -45,13 +45,13 @@ Json machine(Json nvidia_answers) {
           {"u8": 194}, {"u8": 0}, {"u8": 0}, {"u8": 100}, {"u8": 100}, {"u8": 0}, {"u8": 0}, {"u8": 0}, {"u8": 0}, {"u8": 0}, {"u8": 0}, {"u8": 0},
           {"u8": 190}, {"u8": 0}, {"u8": 0}, {"u8": 100}, {"u8": 100}, {"u8": 41}, {"u8": 0}, {"u8": 0}, {"u8": 0}, {"u8": 0}, {"u8": 0}, {"u8": 0}]}}]}
     }
-  })");
+  })J");
   if (!nvidia_answers.is_null()) m["programs"]["nvidia-smi"] = std::move(nvidia_answers);
   return m;
 }
 
 TEST(MonitorBatch, LiveStatisticsSources) {
-  auto out = batch(machine(Json::parse(R"([{"args": null, "exit": 0, "stdout": "45, 61, 3120, 12282\n"}])")),
+  auto out = batch(machine(Json::parse(R"J([{"args": null, "exit": 0, "stdout": "45, 61, 3120, 12282\n"}])J")),
                    {cmd("get_realtime_stats")});
   const Json& s = out[0]["ok"];
   EXPECT_EQ(s["cpu_freq_mhz"], 5781);
@@ -63,9 +63,9 @@ TEST(MonitorBatch, LiveStatisticsSources) {
   EXPECT_EQ(s["ram_usage_percent"], 0.0);
   EXPECT_EQ(s["timestamp_ms"], 1700000000100ull);
 
-  for (const char* answer : {R"([{"exit": 0, "stdout": "45, 61, 3120\n"}])",
-                             R"([{"exit": 0, "stdout": "[N/A], 61, 3120, 12282\n"}])",
-                             R"([{"exit": 1, "stdout": "45, 61, 3120, 12282\n"}])"}) {
+  for (const char* answer : {R"J([{"exit": 0, "stdout": "45, 61, 3120\n"}])J",
+                             R"J([{"exit": 0, "stdout": "[N/A], 61, 3120, 12282\n"}])J",
+                             R"J([{"exit": 1, "stdout": "45, 61, 3120, 12282\n"}])J"}) {
     auto fb = batch(machine(Json::parse(answer)), {cmd("get_realtime_stats")});
     EXPECT_EQ(fb[0]["ok"]["gpu_usage_percent"], 55.0) << answer;
     EXPECT_TRUE(fb[0]["ok"]["gpu_temp_celsius"].is_null()) << answer;

@@ -57,8 +57,8 @@ TEST(Bottleneck, TextsCarryTheFigures) {
   EXPECT_EQ(v.description,
             "VRAM заполнена на 92% (7500 МБ / 8192 МБ). CS2 выгружает текстуры в ОЗУ — фризы неизбежны.");
   EXPECT_EQ(v.to_json()["cs2_settings"],
-            Json::parse(R"([{"cvar":"mat_picmip","current_hint":"Качество текстур","recommended_value":"1",
-                             "reason":"Снижает использование VRAM на 30-40%"}])"));
+            Json::parse(R"J([{"cvar":"mat_picmip","current_hint":"Качество текстур","recommended_value":"1",
+                             "reason":"Снижает использование VRAM на 30-40%"}])J"));
 
   s = calm();
   s.ram_used_mb = 15000;

@@ -30,8 +30,8 @@ TEST(DeepAnalysis, IdleMachineIsClean) {
   EXPECT_TRUE(d.issues.empty());
   EXPECT_EQ(d.summary, "Система полностью оптимизирована для CS2.");
   EXPECT_EQ(d.to_json().dump(),
-            R"({"health_score":100,"critical_count":0,"warning_count":0,"info_count":0,)"
-            R"("summary":"Система полностью оптимизирована для CS2.","issues":[]})");
+            R"J({"health_score":100,"critical_count":0,"warning_count":0,"info_count":0,)J"
+            R"J("summary":"Система полностью оптимизирована для CS2.","issues":[]})J");
 }
 
 TEST(DeepAnalysis, BusyProcessorWithoutProcesses) {

@@ -29,7 +29,8 @@ Json engine_row(const std::string& name, uint64_t util) {
   return {{"Name", {{"str", name}}}, {"UtilizationPercentage", {{"u64", util}}}};
 }
 
-// A machine with every WMI source present; tests remove or replace what they exercise.
+// A machine with every WMI source present; tests remove or replace what they exercise. Rigs are
+// built from its text form, as machine files are read (integers then read as unsigned).
 Json full_machine() {
   Json m = {
       {"clock", {{"start_ms", 1700000000000ull}}},
@@ -73,7 +74,7 @@ Json stats_of(SimRig& rig) {
 }
 
 TEST(RealtimeStats, FullMachineGivesEveryFigureInOrder) {
-  SimRig rig(full_machine());
+  SimRig rig(Json::parse(full_machine().dump()));
   Json s = stats_of(rig);
   std::vector<std::string> keys;
   for (auto it = s.begin(); it != s.end(); ++it) keys.push_back(it.key());
@@ -122,7 +123,7 @@ TEST(RealtimeStats, ProcessorClockSources) {
     Json m = full_machine();
     m["wmi"]["ROOT\\CIMV2"][kMaxClock] = c.max_rows;
     m["wmi"]["ROOT\\CIMV2"][kPerf] = c.perf_rows;
-    SimRig rig(m);
+    SimRig rig(Json::parse(m.dump()));
     EXPECT_EQ(stats_of(rig)["cpu_freq_mhz"], c.expected) << c.what;
   }
 }
@@ -144,7 +145,7 @@ TEST(RealtimeStats, NvidiaSmiFirstThenWmi) {
   for (const auto& c : cases) {
     Json m = full_machine();
     if (!c.answer.is_null()) m["programs"]["nvidia-smi"] = Json::array({c.answer});
-    SimRig rig(m);
+    SimRig rig(Json::parse(m.dump()));
     Json s = stats_of(rig);
     Json got = {s["gpu_usage_percent"], s["gpu_temp_celsius"], s["gpu_vram_used_mb"], s["gpu_vram_total_mb"]};
     EXPECT_EQ(got, c.expected) << c.answer.dump();
@@ -157,14 +158,14 @@ TEST(RealtimeStats, NvidiaSmiIsAskedForTheDocumentedColumns) {
                                    {"--query-gpu=utilization.gpu,temperature.gpu,memory.used,memory.total",
                                     "--format=csv,noheader,nounits"}},
                                   {"stdout", "12.5, 40, 1, 8192\n"}}};
-  SimRig rig(m);
+  SimRig rig(Json::parse(m.dump()));
   EXPECT_EQ(stats_of(rig)["gpu_usage_percent"], 12.5);
 }
 
 TEST(RealtimeStats, WithoutCimv2EverythingFallsBack) {
   Json m = full_machine();
   m["wmi"]["ROOT\\CIMV2"] = nullptr;
-  SimRig rig(m);
+  SimRig rig(Json::parse(m.dump()));
   Json s = stats_of(rig);
   EXPECT_EQ(s["cpu_freq_mhz"], 4200);  // fastest logical processor
   EXPECT_TRUE(s["gpu_usage_percent"].is_null());
@@ -177,7 +178,7 @@ TEST(RealtimeStats, WithoutCimv2EverythingFallsBack) {
 TEST(RealtimeStats, TinyMemoryGivesZeroPercent) {
   Json m = full_machine();
   m["system"]["memory"] = {{"total_bytes", 1048575}, {"available_bytes", 0}};
-  SimRig rig(m);
+  SimRig rig(Json::parse(m.dump()));
   Json s = stats_of(rig);
   EXPECT_EQ(s["ram_usage_percent"], 0.0);
   EXPECT_EQ(s["ram_total_mb"], 0);
@@ -213,7 +214,7 @@ TEST(RealtimeStats, DriveTemperatureSources) {
     if (c.smart.is_null()) m["wmi"]["root\\wmi"] = nullptr;
     else m["wmi"]["root\\wmi"] = {{kSmart, c.smart}};
     m["wmi"]["root\\OpenHardwareMonitor"] = c.sensors;
-    SimRig rig(m);
+    SimRig rig(Json::parse(m.dump()));
     EXPECT_EQ(stats_of(rig)["nvme_temp_celsius"], c.expected) << c.what;
   }
 }
@@ -244,7 +245,7 @@ TEST(RealtimeStats, EngineLoadRules) {
 }
 
 TEST(RealtimeStats, StatsArgumentDecodesStrictly) {
-  SimRig rig(full_machine());
+  SimRig rig(Json::parse(full_machine().dump()));
   Json stats = stats_of(rig);
   auto round = RealtimeStats::from_json(stats).to_json();
   EXPECT_EQ(round, stats);

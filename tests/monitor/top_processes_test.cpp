@@ -84,19 +84,20 @@ TEST(TopProcesses, SharesOfTheMachineAndTies) {
 TEST(TopProcesses, ThroughTheSimulatedMachine) {
   Json cpus = Json::array();
   for (int i = 0; i < 16; ++i) cpus.push_back({{"brand", "X"}, {"mhz", 4000}});
-  test::SimRig rig({{"clock", {{"start_ms", 1000}}},
+  Json machine = {{"clock", {{"start_ms", 1000}}},
                     {"system",
                      {{"cpus", cpus},
                       {"processes",
                        {{{"pid", 10}, {"name", "cs2.exe"}, {"cpu_percent", 200.0}, {"rss_bytes", 4294967296ull}},
-                        {{"pid", 11}, {"name", "Discord.exe"}, {"cpu_percent", 96.0}, {"rss_bytes", 314572800}}}}}}});
+                        {{"pid", 11}, {"name", "Discord.exe"}, {"cpu_percent", 96.0}, {"rss_bytes", 314572800}}}}}}};
+  test::SimRig rig(Json::parse(machine.dump()));  // as a machine file reads
   auto r = rig.call("get_top_processes");
   ASSERT_TRUE(r) << r.error();
-  Json expected = Json::parse(R"([
+  Json expected = Json::parse(R"J([
     {"pid":10,"name":"cs2.exe","cpu_pct":12.5,"ram_mb":4096,"is_known_interferer":false,"interferer_reason":null},
     {"pid":11,"name":"Discord.exe","cpu_pct":6.0,"ram_mb":300,"is_known_interferer":true,
      "interferer_reason":"Discord с аппаратным ускорением нагружает GPU — отключи Hardware Acceleration в настройках"}
-  ])");
+  ])J");
   EXPECT_EQ(*r, expected);
   EXPECT_EQ(rig.platform->now_ms(), 1200u);  // the 200 ms usage window
 }

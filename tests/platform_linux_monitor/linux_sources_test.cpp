@@ -159,16 +159,26 @@ TEST(LinuxSources, DiskRatesCountWholeDisksOverTheInterval) {
   EXPECT_NEAR(static_cast<double>(read) / static_cast<double>(written), 10.0, 0.01);
 }
 
+double process_cpu_secs() {
+  timespec ts{};
+  ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
+}
+
 TEST(LinuxMonitor, RealProcessesMemoryAndProcessors) {
   auto mon = make_system_monitor();
   mon->refresh_cpu();
   mon->refresh_memory();
+  double cpu0 = process_cpu_secs();
+  auto wall0 = std::chrono::steady_clock::now();
   mon->refresh_processes();
-  auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
   volatile uint64_t x = 1;
-  while (std::chrono::steady_clock::now() < until) x = x * 6364136223846793005ull + 1;
-  mon->refresh_cpu();
+  while (std::chrono::steady_clock::now() < wall0 + std::chrono::milliseconds(400)) x = x * 6364136223846793005ull + 1;
   mon->refresh_processes();
+  double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
+  // What this process really used over the window, in percent of one processor (the machine is shared).
+  double used = (process_cpu_secs() - cpu0) / wall * 100.0;
+  mon->refresh_cpu();
 
   auto mem = mon->memory();
   EXPECT_GT(mem.total_bytes, 0u);
@@ -187,8 +197,8 @@ TEST(LinuxMonitor, RealProcessesMemoryAndProcessors) {
   ASSERT_NE(self, nullptr);
   EXPECT_EQ(self->name, "test_platform_linux_monitor");  // longer than the kernel's 15 bytes
   EXPECT_GT(self->rss_bytes, 1u << 20);
-  EXPECT_GT(self->cpu_percent, 50.0f);  // one busy thread ≈ 100 % of one processor
-  EXPECT_LT(self->cpu_percent, 150.0f);
+  EXPECT_NEAR(self->cpu_percent, used, 15.0);  // clock ticks are 10 ms: a few percent of 400 ms
+  EXPECT_GT(self->cpu_percent, 10.0f);
   EXPECT_GT(procs.size(), 1u);
 }
 

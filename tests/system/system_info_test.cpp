@@ -13,51 +13,51 @@ constexpr const char* kProcessor =
 constexpr const char* kVideo = "SELECT Name, AdapterRAM, DriverVersion FROM Win32_VideoController";
 
 Json base_machine() {
-  return Json::parse(R"({
+  return Json::parse(R"J({
     "system": {"cpus": [{"brand": "Facility CPU", "mhz": 3600}, {"brand": "Facility CPU", "mhz": 3700}],
                "physical_cores": 1,
                "memory": {"total_bytes": 34359738368, "available_bytes": 17179869184}},
     "registry": {"HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion":
                    {"CurrentBuildNumber": {"REG_SZ": "22631"}, "CurrentMajorVersionNumber": {"REG_DWORD": 10}}}
-  })");
+  })J");
 }
 
 TEST(SystemInfo, WithoutWmiEverythingComesFromTheFacility) {
   test::SimRig rig(base_machine());
   auto r = rig.call("get_system_info");
   ASSERT_TRUE(r) << r.error();
-  EXPECT_EQ(*r, Json::parse(R"({
+  EXPECT_EQ(*r, Json::parse(R"J({
     "cpu": {"brand": "Facility CPU", "cores": 1, "logical_processors": 2, "frequency_mhz": 3600},
     "gpus": [{"model": "GPU info unavailable", "vram_mb": null, "driver_version": null}],
     "ram": {"total_mb": 32768, "available_mb": 16384},
     "os": {"name": "Windows", "version": "11 (22631)", "arch": "x86_64"}
-  })"));
+  })J"));
 }
 
 TEST(SystemInfo, WmiRowsOverrideTheDefaults) {
   Json m = base_machine();
-  m["wmi"]["ROOT\\CIMV2"][kProcessor] = Json::parse(R"([
+  m["wmi"]["ROOT\\CIMV2"][kProcessor] = Json::parse(R"J([
     {"Name": {"str": "   "}, "NumberOfCores": {"u32": 8}, "NumberOfLogicalProcessors": {"u32": 16}, "MaxClockSpeed": {"u32": 4200}},
     {"Name": {"str": "  AMD Ryzen 7 7800X3D  "}, "NumberOfCores": {"i32": 8}, "NumberOfLogicalProcessors": {"u16": 16}, "MaxClockSpeed": {"u64": 5000}}
-  ])");
-  m["wmi"]["ROOT\\CIMV2"][kVideo] = Json::parse(R"([
+  ])J");
+  m["wmi"]["ROOT\\CIMV2"][kVideo] = Json::parse(R"J([
     {"Name": {"str": "NVIDIA GeForce RTX 4070"}, "AdapterRAM": {"u32": 4293918720}, "DriverVersion": {"str": "31.0.15.4601"}},
     {"AdapterRAM": {"i64": 1073741824}}
-  ])");
+  ])J");
   test::SimRig rig(m);
   auto r = rig.call("get_system_info").value();
-  EXPECT_EQ(r["cpu"], Json::parse(R"({"brand": "AMD Ryzen 7 7800X3D", "cores": 16, "logical_processors": 32,
-                                      "frequency_mhz": 5000})"));
-  EXPECT_EQ(r["gpus"], Json::parse(R"([
+  EXPECT_EQ(r["cpu"], Json::parse(R"J({"brand": "AMD Ryzen 7 7800X3D", "cores": 16, "logical_processors": 32,
+                                      "frequency_mhz": 5000})J"));
+  EXPECT_EQ(r["gpus"], Json::parse(R"J([
     {"model": "NVIDIA GeForce RTX 4070", "vram_mb": 4095, "driver_version": "31.0.15.4601"},
-    {"model": "Unknown GPU", "vram_mb": null, "driver_version": null}])"));
+    {"model": "Unknown GPU", "vram_mb": null, "driver_version": null}])J"));
 }
 
 TEST(SystemInfo, ProcessorRowRules) {
   CpuInfo defaults{"Default", 6, 12, 3000};
   auto row = [](Json props) {
     WmiRow r;
-    for (auto it = props.begin(); it != props.end(); ++it) r.props[it.key()] = *platform::parse_sim_wmi_value(*it);
+    for (auto it = props.begin(); it != props.end(); ++it) r.props[it.key()] = platform::parse_sim_wmi_value(Json::parse(it->dump())).value();
     return r;
   };
   struct Case {
@@ -104,7 +104,7 @@ TEST(SystemInfo, UnknownVersionWithoutTheKeyAndEmptyFacility) {
   test::SimRig rig(Json::object());
   auto r = rig.call("get_system_info").value();
   EXPECT_EQ(r["os"]["version"], "Unknown");
-  EXPECT_EQ(r["cpu"], Json::parse(R"({"brand": "Unknown", "cores": 0, "logical_processors": 0, "frequency_mhz": 0})"));
+  EXPECT_EQ(r["cpu"], Json::parse(R"J({"brand": "Unknown", "cores": 0, "logical_processors": 0, "frequency_mhz": 0})J"));
 }
 
 }  // namespace
