@@ -1,20 +1,279 @@
 // Processor, memory and process figures from /proc and /sys.
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <chrono>
+#include <cstring>
+#include <unordered_map>
+
+#include "platform/linux/cpu_sources.h"
 #include "platform/linux/linux_services.h"
 
 namespace halvex::platform::linux_impl {
 
 namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Reads a pseudo-file relative to an open folder into a fixed buffer; returns the length or -1.
+ssize_t read_at(int dirfd, const char* name, char* buf, size_t cap) {
+  int fd = ::openat(dirfd, name, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  ssize_t total = 0;
+  while (static_cast<size_t>(total) < cap) {
+    ssize_t n = ::read(fd, buf + total, cap - static_cast<size_t>(total));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    total += n;
+  }
+  ::close(fd);
+  return total;
+}
+
+// Skips `n` blank-separated fields.
+const char* skip_fields(const char* p, const char* end, int n) {
+  while (n-- > 0 && p < end) {
+    while (p < end && *p == ' ') ++p;
+    while (p < end && *p != ' ') ++p;
+  }
+  while (p < end && *p == ' ') ++p;
+  return p;
+}
+
+const char* parse_u64(const char* p, const char* end, uint64_t& v) {
+  while (p < end && *p == ' ') ++p;
+  v = 0;
+  auto r = std::from_chars(p, end, v);
+  return r.ptr;
+}
+
+struct CpuTimes {
+  uint64_t idle = 0;
+  uint64_t total = 0;
+};
+
+// The aggregate "cpu" line of /proc/stat.
+std::optional<CpuTimes> read_cpu_times() {
+  char buf[512];
+  int fd = ::open(sys_path("/proc/stat").c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  ssize_t n = ::read(fd, buf, sizeof buf - 1);
+  ::close(fd);
+  if (n <= 4 || std::strncmp(buf, "cpu ", 4) != 0) return std::nullopt;
+  const char* p = buf + 4;
+  const char* end = buf + n;
+  const char* eol = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
+  if (eol) end = eol;
+  // user nice system idle iowait irq softirq steal (guest time is already inside user/nice)
+  uint64_t f[8] = {};
+  for (int i = 0; i < 8 && p < end; ++i) p = parse_u64(p, end, f[i]);
+  CpuTimes t;
+  t.idle = f[3] + f[4];
+  for (uint64_t x : f) t.total += x;
+  return t;
+}
+
+MemoryFigures read_meminfo() {
+  MemoryFigures m;
+  std::string text;
+  if (!read_small_file(sys_path("/proc/meminfo"), text)) return m;
+  uint64_t swap_free = 0;
+  bool have_available = false;
+  uint64_t mem_free = 0, buffers = 0, cached = 0;
+  std::string_view rest = text;
+  while (!rest.empty()) {
+    auto nl = rest.find('\n');
+    auto line = rest.substr(0, nl);
+    rest = nl == std::string_view::npos ? std::string_view{} : rest.substr(nl + 1);
+    auto colon = line.find(':');
+    if (colon == std::string_view::npos) continue;
+    auto key = line.substr(0, colon);
+    uint64_t kib = 0;
+    parse_u64(line.data() + colon + 1, line.data() + line.size(), kib);
+    uint64_t bytes = kib * 1024;
+    if (key == "MemTotal") m.total_bytes = bytes;
+    else if (key == "MemAvailable") m.available_bytes = bytes, have_available = true;
+    else if (key == "MemFree") mem_free = bytes;
+    else if (key == "Buffers") buffers = bytes;
+    else if (key == "Cached") cached = bytes;
+    else if (key == "SwapTotal") m.swap_total_bytes = bytes;
+    else if (key == "SwapFree") swap_free = bytes;
+  }
+  // Kernels before 3.14 have no MemAvailable; free + buffers + page cache is the old estimate.
+  if (!have_available) m.available_bytes = std::min(m.total_bytes, mem_free + buffers + cached);
+  m.swap_used_bytes = m.swap_total_bytes > swap_free ? m.swap_total_bytes - swap_free : 0;
+  return m;
+}
+
+struct ProcSample {
+  std::string name;
+  uint64_t start_ticks = 0;  // tells a reused pid apart
+  uint64_t cpu_ticks = 0;
+  uint64_t rss_bytes = 0;
+};
+
 class ProcMonitor final : public SystemMonitor {
  public:
-  void refresh_cpu() override {}
-  void refresh_memory() override {}
-  void refresh_processes() override {}
-  std::vector<LogicalCpu> cpus() const override { return {}; }
-  float cpu_usage_percent() const override { return 0; }
-  MemoryFigures memory() const override { return {}; }
-  std::vector<ProcessFigures> processes() const override { return {}; }
-  std::optional<uint32_t> physical_cores() const override { return std::nullopt; }
+  ProcMonitor() : ticks_per_sec_(static_cast<double>(::sysconf(_SC_CLK_TCK))), page_size_(::sysconf(_SC_PAGESIZE)) {}
+
+  void refresh_cpu() override {
+    auto t = read_cpu_times();
+    if (t && prev_cpu_ && t->total > prev_cpu_->total) {
+      double dt = static_cast<double>(t->total - prev_cpu_->total);
+      double di = t->idle >= prev_cpu_->idle ? static_cast<double>(t->idle - prev_cpu_->idle) : 0.0;
+      usage_ = static_cast<float>(std::clamp((1.0 - di / dt) * 100.0, 0.0, 100.0));
+    }
+    if (t) prev_cpu_ = t;
+    freq_fresh_ = false;
+  }
+
+  void refresh_memory() override { memory_ = read_meminfo(); }
+
+  void refresh_processes() override {
+    auto now = Clock::now();
+    double window = have_procs_ ? std::chrono::duration<double>(now - procs_at_).count() : 0.0;
+    std::unordered_map<uint32_t, ProcSample> current;
+    current.reserve(samples_.size() + 64);
+    std::vector<ProcessFigures> figures;
+    figures.reserve(samples_.size() + 64);
+
+    int proc_fd = ::open(sys_path("/proc").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (proc_fd >= 0) {
+      DIR* dir = ::fdopendir(::dup(proc_fd));
+      if (dir) {
+        char buf[1024];
+        char rel[48];
+        while (dirent* ent = ::readdir(dir)) {
+          const char* d = ent->d_name;
+          if (*d < '1' || *d > '9') continue;
+          uint32_t pid = 0;
+          auto r = std::from_chars(d, d + std::strlen(d), pid);
+          if (r.ec != std::errc() || *r.ptr != '\0') continue;
+          std::snprintf(rel, sizeof rel, "%u/stat", pid);
+          ssize_t n = read_at(proc_fd, rel, buf, sizeof buf);
+          if (n <= 0) continue;  // gone meanwhile
+          ProcSample s;
+          if (!parse_stat(buf, static_cast<size_t>(n), s)) continue;
+          auto prev = samples_.find(pid);
+          bool known = prev != samples_.end() && prev->second.start_ticks == s.start_ticks;
+          // The kernel keeps only 15 bytes of the name; the command line has the whole one.
+          if (known) s.name = prev->second.name;
+          else if (s.name.size() == 15) s.name = full_name(proc_fd, pid, s.name);
+          ProcessFigures f;
+          f.pid = pid;
+          f.name = s.name;
+          f.rss_bytes = s.rss_bytes;
+          if (known && window > 0 && s.cpu_ticks >= prev->second.cpu_ticks)
+            f.cpu_percent = static_cast<float>(static_cast<double>(s.cpu_ticks - prev->second.cpu_ticks) /
+                                               ticks_per_sec_ / window * 100.0);
+          figures.push_back(std::move(f));
+          current.emplace(pid, std::move(s));
+        }
+        ::closedir(dir);
+      }
+      ::close(proc_fd);
+    }
+    samples_ = std::move(current);
+    processes_ = std::move(figures);
+    procs_at_ = now;
+    have_procs_ = true;
+  }
+
+  std::vector<LogicalCpu> cpus() const override {
+    const auto& entries = cpuinfo_once();
+    if (!freq_fresh_) {
+      mhz_.assign(entries.size(), 0);
+      bool cpufreq = true;
+      for (size_t i = 0; i < entries.size() && cpufreq; ++i) {
+        auto cur = cpufreq_current_mhz(entries[i].processor);
+        if (!cur) cpufreq = false;
+        else mhz_[i] = *cur;
+      }
+      if (!cpufreq) {
+        // Without cpufreq the kernel's own per-processor figure is the only current clock.
+        auto fresh = read_cpuinfo();
+        for (size_t i = 0; i < entries.size(); ++i)
+          mhz_[i] = i < fresh.size() ? fresh[i].mhz.value_or(0) : 0;
+      }
+      freq_fresh_ = true;
+    }
+    std::vector<LogicalCpu> out;
+    out.reserve(entries.size());
+    for (size_t i = 0; i < entries.size(); ++i) out.push_back({entries[i].brand, mhz_[i]});
+    return out;
+  }
+
+  float cpu_usage_percent() const override { return usage_; }
+  MemoryFigures memory() const override { return memory_; }
+  std::vector<ProcessFigures> processes() const override { return processes_; }
+  std::optional<uint32_t> physical_cores() const override {
+    if (!cores_) cores_ = physical_core_count();
+    return *cores_;
+  }
+
+ private:
+  // "pid (comm) state ppid ... utime stime cutime cstime prio nice threads itreal starttime vsize rss"
+  bool parse_stat(const char* buf, size_t n, ProcSample& s) const {
+    const char* end = buf + n;
+    const char* open = static_cast<const char*>(std::memchr(buf, '(', n));
+    const char* close = nullptr;
+    for (const char* p = end; p > buf;)
+      if (*--p == ')') {
+        close = p;
+        break;
+      }
+    if (!open || !close || close < open) return false;
+    s.name.assign(open + 1, close);
+    // Fields after the name: 3 state ... 14 utime, 15 stime, 22 starttime, 24 rss.
+    const char* p = skip_fields(close + 1, end, 11);
+    uint64_t utime = 0, stime = 0, start = 0, rss_pages = 0;
+    p = parse_u64(p, end, utime);
+    p = parse_u64(p, end, stime);
+    p = skip_fields(p, end, 6);
+    p = parse_u64(p, end, start);
+    p = skip_fields(p, end, 1);
+    parse_u64(p, end, rss_pages);
+    s.cpu_ticks = utime + stime;
+    s.start_ticks = start;
+    s.rss_bytes = rss_pages * static_cast<uint64_t>(page_size_);
+    return true;
+  }
+
+  static std::string full_name(int proc_fd, uint32_t pid, const std::string& comm) {
+    char rel[48];
+    char buf[4096];
+    std::snprintf(rel, sizeof rel, "%u/cmdline", pid);
+    ssize_t n = read_at(proc_fd, rel, buf, sizeof buf - 1);
+    if (n <= 0) return comm;
+    buf[n] = '\0';
+    std::string_view argv0(buf);  // up to the first NUL
+    auto slash = argv0.find_last_of('/');
+    if (slash != std::string_view::npos) argv0.remove_prefix(slash + 1);
+    auto win = argv0.find_last_of('\\');  // Wine shows Windows paths
+    if (win != std::string_view::npos) argv0.remove_prefix(win + 1);
+    if (argv0.size() > comm.size() && argv0.starts_with(comm)) return std::string(argv0);
+    return comm;
+  }
+
+  double ticks_per_sec_;
+  long page_size_;
+  std::optional<CpuTimes> prev_cpu_;
+  float usage_ = 0;
+  MemoryFigures memory_;
+  std::unordered_map<uint32_t, ProcSample> samples_;
+  std::vector<ProcessFigures> processes_;
+  Clock::time_point procs_at_{};
+  bool have_procs_ = false;
+  mutable bool freq_fresh_ = false;
+  mutable std::vector<uint64_t> mhz_;
+  mutable std::optional<std::optional<uint32_t>> cores_;
 };
+
 }  // namespace
 
 std::unique_ptr<SystemMonitor> make_system_monitor() { return std::make_unique<ProcMonitor>(); }

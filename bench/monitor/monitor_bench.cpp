@@ -1,0 +1,122 @@
+// CPU cost of the monitor on this machine's real /proc: the back end's own processor time
+// (user + system, child processes included) per live-statistics sample and per process scan,
+// against one `ps -eo pid,comm,%cpu,rss` run over the same process list, and the load of the
+// Analyzer page's polling. Sleeps cost no processor time, so the usage windows drop out.
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "lib/context.h"
+#include "lib/dispatcher.h"
+#include "platform/host.h"
+#include "platform/linux/linux_platform.h"
+
+namespace halvex {
+namespace {
+
+double cpu_secs() {
+  rusage self{}, kids{};
+  ::getrusage(RUSAGE_SELF, &self);
+  ::getrusage(RUSAGE_CHILDREN, &kids);
+  auto s = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
+  return s(self.ru_utime) + s(self.ru_stime) + s(kids.ru_utime) + s(kids.ru_stime);
+}
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  if (v.empty()) return 0;
+  return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+struct Rig {
+  platform::LinuxPlatform platform;
+  NullEmitter emitter;
+  Context ctx{platform, emitter};
+  Json call(std::string_view name, const Json& args = Json::object()) {
+    auto r = dispatch(command_registry(), ctx, name, args);
+    if (!r) throw std::runtime_error(r.error());
+    return *r;
+  }
+};
+
+Rig& rig() {
+  static Rig r;
+  return r;
+}
+
+// Times one call per iteration in CPU seconds and reports the median in milliseconds.
+template <class F>
+void cpu_per_call(benchmark::State& state, F&& body) {
+  std::vector<double> samples;
+  for (auto _ : state) {
+    double before = cpu_secs();
+    body();
+    double used = cpu_secs() - before;
+    samples.push_back(used);
+    state.SetIterationTime(used);
+  }
+  state.counters["median_cpu_ms"] = median(samples) * 1e3;
+}
+
+void BM_RealtimeStats(benchmark::State& state) {
+  rig().call("get_realtime_stats");  // the sampler object and the disk baseline exist from here on
+  cpu_per_call(state, [] { benchmark::DoNotOptimize(rig().call("get_realtime_stats")); });
+}
+
+void BM_TopProcesses(benchmark::State& state) {
+  size_t listed = 0;
+  cpu_per_call(state, [&] { listed = rig().call("get_top_processes").size(); });
+  size_t procs = 0;
+  if (auto mon = platform::LinuxPlatform().system_monitor()) {
+    mon->refresh_processes();
+    procs = mon->processes().size();
+  }
+  state.counters["processes"] = static_cast<double>(procs);
+  state.counters["listed"] = static_cast<double>(listed);
+}
+
+void BM_PsListing(benchmark::State& state) {
+  cpu_per_call(state, [] {
+    auto r = platform::host_run("ps", {"-eo", "pid,comm,%cpu,rss"});
+    if (!r || !r->success()) throw std::runtime_error("ps failed");
+    benchmark::DoNotOptimize(r->out);
+  });
+}
+
+// A hundred analyses per sample: one alone is below the resource counters' resolution.
+void BM_AnalyzeBottleneck100(benchmark::State& state) {
+  Json stats = rig().call("get_realtime_stats");
+  cpu_per_call(state, [&] {
+    for (int i = 0; i < 100; ++i) benchmark::DoNotOptimize(rig().call("analyze_bottleneck", {{"stats", stats}}));
+  });
+}
+
+// Five seconds of the Analyzer page: five samples, one process scan, one bottleneck analysis.
+void BM_AnalyzerPollingCycle(benchmark::State& state) {
+  std::vector<double> samples;
+  for (auto _ : state) {
+    double before = cpu_secs();
+    Json stats;
+    for (int i = 0; i < 5; ++i) stats = rig().call("get_realtime_stats");
+    benchmark::DoNotOptimize(rig().call("get_top_processes"));
+    benchmark::DoNotOptimize(rig().call("analyze_bottleneck", {{"stats", stats}}));
+    double used = cpu_secs() - before;
+    samples.push_back(used);
+    state.SetIterationTime(used);
+  }
+  state.counters["median_cpu_ms"] = median(samples) * 1e3;
+  state.counters["pct_of_one_core"] = median(samples) / 5.0 * 100.0;
+}
+
+BENCHMARK(BM_RealtimeStats)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(40);
+BENCHMARK(BM_TopProcesses)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(25);
+BENCHMARK(BM_PsListing)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(25);
+BENCHMARK(BM_AnalyzeBottleneck100)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(50);
+BENCHMARK(BM_AnalyzerPollingCycle)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(6);
+
+}  // namespace
+}  // namespace halvex
+
+BENCHMARK_MAIN();

@@ -1,0 +1,286 @@
+#include "commands/monitor/realtime_stats.h"
+
+#include <algorithm>
+#include <map>
+
+#include "commands/monitor/slot_lock.h"
+#include "commands/monitor/text_util.h"
+#include "lib/files.h"
+
+namespace halvex::monitor {
+
+using platform::WmiRow;
+
+namespace {
+
+constexpr std::string_view kCimv2 = "ROOT\\CIMV2";
+constexpr std::string_view kMaxClockQuery = "SELECT MaxClockSpeed FROM Win32_Processor";
+constexpr std::string_view kPerfQuery =
+    "SELECT PercentProcessorPerformance FROM Win32_PerfFormattedData_Counters_ProcessorInformation WHERE "
+    "Name='_Total'";
+constexpr std::string_view kEngineQuery =
+    "SELECT Name, UtilizationPercentage FROM Win32_PerfFormattedData_GPUPerformanceCounters_GPUEngine";
+constexpr std::string_view kAdapterMemoryQuery =
+    "SELECT Name, DedicatedUsage FROM Win32_PerfFormattedData_GPUPerformanceCounters_GPUAdapterMemory";
+constexpr std::string_view kVideoControllerQuery = "SELECT Name, AdapterRAM FROM Win32_VideoController";
+constexpr std::string_view kDiskQuery =
+    "SELECT Name, DiskReadBytesPersec, DiskWriteBytesPersec FROM Win32_PerfFormattedData_PerfDisk_LogicalDisk "
+    "WHERE Name='_Total'";
+constexpr std::string_view kPageFileQuery = "SELECT AllocatedBaseSize, CurrentUsage FROM Win32_PageFileUsage";
+constexpr std::string_view kFailurePredictQuery = "SELECT VendorSpecific FROM MSStorageDriver_FailurePredictData";
+constexpr std::string_view kSensorQuery = "SELECT Name, Value FROM Sensor WHERE SensorType='Temperature'";
+
+constexpr uint64_t kMiB = 1048576;
+
+// The sampler's long-lived figures object, created on the first call.
+struct SamplerSlot {
+  SlotLock lock;
+  std::unique_ptr<platform::SystemMonitor> monitor;
+};
+
+std::optional<std::vector<WmiRow>> rows_of(platform::WmiConnection* conn, std::string_view wql) {
+  if (!conn) return std::nullopt;
+  auto r = conn->query(wql);
+  if (!r) return std::nullopt;
+  return std::move(*r);
+}
+
+}  // namespace
+
+std::optional<uint64_t> wmi_unsigned(const platform::WmiValue& v) {
+  if (auto x = v.as<uint32_t>()) return *x;
+  if (auto x = v.as<uint64_t>()) return *x;
+  return std::nullopt;
+}
+
+Json RealtimeStats::to_json() const {
+  Json j = Json::object();
+  j["cpu_usage_percent"] = f32_json(cpu_usage_percent);
+  j["cpu_freq_mhz"] = cpu_freq_mhz;
+  j["cpu_temp_celsius"] = opt_json(cpu_temp_celsius);
+  j["ram_used_mb"] = ram_used_mb;
+  j["ram_total_mb"] = ram_total_mb;
+  j["ram_usage_percent"] = f32_json(ram_usage_percent);
+  j["gpu_usage_percent"] = opt_json(gpu_usage_percent);
+  j["gpu_temp_celsius"] = opt_json(gpu_temp_celsius);
+  j["gpu_vram_used_mb"] = opt_json(gpu_vram_used_mb);
+  j["gpu_vram_total_mb"] = opt_json(gpu_vram_total_mb);
+  j["disk_read_mbps"] = f32_json(disk_read_mbps);
+  j["disk_write_mbps"] = f32_json(disk_write_mbps);
+  j["nvme_temp_celsius"] = opt_json(nvme_temp_celsius);
+  j["pagefile_used_mb"] = pagefile_used_mb;
+  j["pagefile_total_mb"] = pagefile_total_mb;
+  j["timestamp_ms"] = timestamp_ms;
+  return j;
+}
+
+RealtimeStats RealtimeStats::from_json(const Json& j) {
+  expect_object(j, "struct RealtimeStats");
+  RealtimeStats s;
+  s.cpu_usage_percent = field<float>(j, "cpu_usage_percent");
+  s.cpu_freq_mhz = field<uint64_t>(j, "cpu_freq_mhz");
+  s.cpu_temp_celsius = field<std::optional<float>>(j, "cpu_temp_celsius");
+  s.ram_used_mb = field<uint64_t>(j, "ram_used_mb");
+  s.ram_total_mb = field<uint64_t>(j, "ram_total_mb");
+  s.ram_usage_percent = field<float>(j, "ram_usage_percent");
+  s.gpu_usage_percent = field<std::optional<float>>(j, "gpu_usage_percent");
+  s.gpu_temp_celsius = field<std::optional<float>>(j, "gpu_temp_celsius");
+  s.gpu_vram_used_mb = field<std::optional<uint64_t>>(j, "gpu_vram_used_mb");
+  s.gpu_vram_total_mb = field<std::optional<uint64_t>>(j, "gpu_vram_total_mb");
+  s.disk_read_mbps = field<float>(j, "disk_read_mbps");
+  s.disk_write_mbps = field<float>(j, "disk_write_mbps");
+  s.nvme_temp_celsius = field<std::optional<float>>(j, "nvme_temp_celsius");
+  s.pagefile_used_mb = field<uint64_t>(j, "pagefile_used_mb");
+  s.pagefile_total_mb = field<uint64_t>(j, "pagefile_total_mb");
+  s.timestamp_ms = field<uint64_t>(j, "timestamp_ms");
+  return s;
+}
+
+std::optional<uint64_t> clock_from_counters(const std::vector<WmiRow>& max_rows, const std::vector<WmiRow>& perf_rows) {
+  if (max_rows.empty() || perf_rows.empty()) return std::nullopt;
+  auto max_clock = max_rows.front().get("MaxClockSpeed").as<uint32_t>();
+  auto perf = wmi_unsigned(perf_rows.front().get("PercentProcessorPerformance"));
+  if (!max_clock || !perf) return std::nullopt;
+  if (*perf == 0) return uint64_t{*max_clock};
+  return *perf * uint64_t{*max_clock} / 100;
+}
+
+std::optional<NvidiaSmiFigures> parse_nvidia_smi(std::string_view out) {
+  auto line = trim(out.substr(0, out.find('\n')));
+  std::vector<std::string_view> parts;
+  while (true) {
+    auto comma = line.find(',');
+    parts.push_back(trim(line.substr(0, comma)));
+    if (comma == std::string_view::npos) break;
+    line.remove_prefix(comma + 1);
+  }
+  if (parts.size() < 4) return std::nullopt;
+  auto usage = parse_float(parts[0]);
+  auto temp = parse_float(parts[1]);
+  auto used = parse_unsigned<uint64_t>(parts[2]);
+  auto total = parse_unsigned<uint64_t>(parts[3]);
+  if (!usage || !temp || !used || !total) return std::nullopt;
+  return NvidiaSmiFigures{*usage, *temp, *used, *total};
+}
+
+std::optional<float> gpu_engine_load(const std::vector<WmiRow>& rows) {
+  std::map<std::string, float> per_adapter;
+  for (const auto& row : rows) {
+    const auto* name = row.get("Name").text();
+    auto util = wmi_unsigned(row.get("UtilizationPercentage"));
+    if (!name || !util) continue;
+    auto lower = lower_ascii(*name);
+    if (lower.find("engtype_3d") == std::string::npos) continue;
+    std::vector<std::string_view> segs;
+    std::string_view rest = lower;
+    while (true) {
+      auto us = rest.find('_');
+      segs.push_back(rest.substr(0, us));
+      if (us == std::string_view::npos) break;
+      rest.remove_prefix(us + 1);
+    }
+    std::string key = "phys_0";
+    for (size_t i = 0; i + 1 < segs.size(); ++i)
+      if (segs[i] == "phys") {
+        key = "phys_" + std::string(segs[i + 1]);
+        break;
+      }
+    per_adapter[key] += static_cast<float>(*util);
+  }
+  if (per_adapter.empty()) return std::nullopt;
+  float best = 0;
+  for (const auto& [k, v] : per_adapter) best = std::max(best, v);
+  return std::min(best, 100.0f);
+}
+
+std::optional<uint64_t> dedicated_vram_mb(const std::vector<WmiRow>& rows) {
+  std::optional<uint64_t> best;
+  for (const auto& row : rows)
+    if (auto v = wmi_unsigned(row.get("DedicatedUsage"))) best = std::max(best.value_or(0), *v);
+  if (!best || *best == 0) return std::nullopt;
+  return *best / kMiB;
+}
+
+std::optional<uint64_t> adapter_ram_mb(const std::vector<WmiRow>& rows) {
+  std::optional<uint64_t> found;
+  for (const auto& row : rows) {
+    const auto* name = row.get("Name").text();
+    auto ram = wmi_unsigned(row.get("AdapterRAM"));
+    if (name && ram && lower_ascii(*name).find("nvidia") != std::string::npos) {
+      found = ram;
+      break;
+    }
+  }
+  if (!found)
+    for (const auto& row : rows)
+      if (auto ram = wmi_unsigned(row.get("AdapterRAM"))) found = std::max(found.value_or(0), *ram);
+  if (!found || *found == 0) return std::nullopt;
+  return *found / kMiB;
+}
+
+std::optional<float> smart_temperature(const std::vector<WmiRow>& rows) {
+  for (const auto& row : rows) {
+    const auto* arr = row.get("VendorSpecific").array();
+    if (!arr) continue;
+    std::vector<uint8_t> bytes;
+    for (const auto& e : *arr)
+      if (auto b = e.as<uint8_t>()) bytes.push_back(*b);
+    if (bytes.size() < 14) continue;
+    for (size_t off = 2; off + 12 <= bytes.size(); off += 12) {
+      uint8_t id = bytes[off];
+      uint8_t raw = bytes[off + 5];
+      if ((id == 194 || id == 190) && raw >= 1 && raw <= 119) return static_cast<float>(raw);
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<float> sensor_drive_temperature(const std::vector<WmiRow>& rows) {
+  for (const auto& row : rows) {
+    const auto* name = row.get("Name").text();
+    auto value = row.get("Value").as<float>();
+    if (!name || !value) continue;
+    auto lower = lower_ascii(*name);
+    bool drive = lower.find("nvme") != std::string::npos || lower.find("ssd") != std::string::npos ||
+                 lower.find("hdd") != std::string::npos;
+    if (drive && *value > 0 && *value < 120) return *value;
+  }
+  return std::nullopt;
+}
+
+Result<RealtimeStats> get_realtime_stats(Context& ctx) {
+  auto& slot = ctx.slot<SamplerSlot>();
+  auto& p = ctx.platform();
+  return with_slot_lock(slot.lock, [&]() -> Result<RealtimeStats> {
+    if (!slot.monitor) slot.monitor = p.system_monitor();
+    auto& mon = *slot.monitor;
+    RealtimeStats s;
+
+    mon.refresh_cpu();
+    mon.refresh_memory();
+    p.sleep_ms(100);
+    mon.refresh_cpu();
+    s.cpu_usage_percent = mon.cpu_usage_percent();
+
+    auto cimv2 = p.wmi_connect(kCimv2);
+    platform::WmiConnection* conn = cimv2 ? cimv2->get() : nullptr;
+
+    std::optional<uint64_t> clock;
+    if (auto max_rows = rows_of(conn, kMaxClockQuery))
+      if (auto perf_rows = rows_of(conn, kPerfQuery)) clock = clock_from_counters(*max_rows, *perf_rows);
+    if (!clock) {
+      uint64_t best = 0;
+      for (const auto& c : mon.cpus()) best = std::max(best, c.mhz);
+      clock = best;
+    }
+    s.cpu_freq_mhz = *clock;
+
+    auto mem = mon.memory();
+    uint64_t used_bytes = mem.total_bytes > mem.available_bytes ? mem.total_bytes - mem.available_bytes : 0;
+    s.ram_used_mb = used_bytes / kMiB;
+    s.ram_total_mb = mem.total_bytes / kMiB;
+    s.ram_usage_percent = mem.total_bytes < kMiB
+                              ? 0.0f
+                              : static_cast<float>(s.ram_used_mb) / static_cast<float>(s.ram_total_mb) * 100.0f;
+
+    std::optional<NvidiaSmiFigures> smi;
+    auto run = p.run("nvidia-smi", {"--query-gpu=utilization.gpu,temperature.gpu,memory.used,memory.total",
+                                    "--format=csv,noheader,nounits"});
+    if (run && run->success()) smi = parse_nvidia_smi(utf8_lossy(run->out));
+    if (smi) {
+      s.gpu_usage_percent = smi->usage;
+      s.gpu_temp_celsius = smi->temp;
+      s.gpu_vram_used_mb = smi->vram_used_mb;
+      s.gpu_vram_total_mb = smi->vram_total_mb;
+    } else if (conn) {
+      if (auto rows = rows_of(conn, kEngineQuery)) s.gpu_usage_percent = gpu_engine_load(*rows);
+      if (auto rows = rows_of(conn, kAdapterMemoryQuery)) s.gpu_vram_used_mb = dedicated_vram_mb(*rows);
+      if (auto rows = rows_of(conn, kVideoControllerQuery)) s.gpu_vram_total_mb = adapter_ram_mb(*rows);
+    }
+
+    if (conn) {
+      if (auto rows = rows_of(conn, kDiskQuery); rows && !rows->empty()) {
+        const auto& row = rows->front();
+        constexpr float kPerMiB = 1.0f / 1048576.0f;
+        s.disk_read_mbps = static_cast<float>(wmi_unsigned(row.get("DiskReadBytesPersec")).value_or(0)) * kPerMiB;
+        s.disk_write_mbps = static_cast<float>(wmi_unsigned(row.get("DiskWriteBytesPersec")).value_or(0)) * kPerMiB;
+      }
+      if (auto rows = rows_of(conn, kPageFileQuery))
+        for (const auto& row : *rows) {
+          s.pagefile_used_mb += wmi_unsigned(row.get("CurrentUsage")).value_or(0);
+          s.pagefile_total_mb += wmi_unsigned(row.get("AllocatedBaseSize")).value_or(0);
+        }
+    }
+
+    if (auto wmi = p.wmi_connect("root\\wmi"))
+      if (auto rows = rows_of(wmi->get(), kFailurePredictQuery)) s.nvme_temp_celsius = smart_temperature(*rows);
+    if (!s.nvme_temp_celsius)
+      if (auto ohm = p.wmi_connect("root\\OpenHardwareMonitor"))
+        if (auto rows = rows_of(ohm->get(), kSensorQuery)) s.nvme_temp_celsius = sensor_drive_temperature(*rows);
+
+    s.timestamp_ms = p.now_ms();
+    return s;
+  });
+}
+
+}  // namespace halvex::monitor
