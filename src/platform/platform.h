@@ -197,6 +197,9 @@ class Platform {
  public:
   virtual ~Platform() = default;
   virtual std::string name() const = 0;
+  // Whether this is (or simulates) a Windows machine whose settings the tweaks may change. Tools
+  // of the same name on another system would act on that system instead.
+  virtual bool tunes_windows() const { return true; }
 
   virtual Result<std::unique_ptr<WmiConnection>> wmi_connect(std::string_view ns) = 0;
 

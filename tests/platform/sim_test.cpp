@@ -30,6 +30,9 @@ TEST(SimWmi, ValueKindsKeepWidthAndSignedness) {
   auto v = *parse_sim_wmi_value(Json::parse(R"({"u32": 7})"));
   EXPECT_EQ(v.as<uint32_t>(), 7u);
   EXPECT_FALSE(v.as<uint64_t>());
+  // Values built in code hold non-negative numbers as signed integers.
+  EXPECT_EQ(*parse_sim_wmi_value(Json{{"u32", 8}}), WmiValue(uint32_t{8}));
+  EXPECT_FALSE(parse_sim_wmi_value(Json{{"u32", -8}}));
   for (const char* bad : {R"({"u8": 256})", R"({"i8": -129})", R"({"u32": -1})", R"({"str": 5})", R"({"x": 1})"})
     EXPECT_FALSE(parse_sim_wmi_value(Json::parse(bad))) << bad;
 }
@@ -105,7 +108,7 @@ TEST(SimPrograms, FirstMatchingAnswerWins) {
 }
 
 TEST(SimClock, VirtualTimeMovesOnlyBySleepsAndAdvances) {
-  auto p = test::sim(Json::parse(R"({"clock": {"start_ms": 1700000000000}})"));
+  auto p = test::sim(Json{{"clock", {{"start_ms", 1700000000000}}}});
   EXPECT_EQ(p->now_ms(), 1700000000000u);
   p->sleep_ms(100);
   p->advance_ms(2500);

@@ -8,14 +8,9 @@ namespace halvex::optimizer {
 using platform::RegAccess;
 
 bool manages_machine(Context& ctx) {
-#ifdef _WIN32
-  (void)ctx;
-  return true;
-#else
-  // Programs called powercfg, sc, powershell or nvidia-smi may exist here too, and would act on
-  // this machine; only the simulated Windows machine is tuned.
-  return ctx.platform().name() == "sim";
-#endif
+  // Programs called powercfg, sc, powershell or nvidia-smi may exist on other systems too, and
+  // would act on that machine; only a real or simulated Windows machine is tuned.
+  return ctx.platform().tunes_windows();
 }
 
 Result<ProcessOutput> run_tool(Context& ctx, std::string_view program, const std::vector<std::string>& args) {

@@ -8,6 +8,7 @@ namespace halvex::platform {
 class LinuxPlatform final : public Platform {
  public:
   std::string name() const override { return "linux"; }
+  bool tunes_windows() const override { return false; }
   Result<std::unique_ptr<WmiConnection>> wmi_connect(std::string_view ns) override;
   std::expected<std::unique_ptr<RegKey>, OsError> reg_open(Hive hive, std::string_view path, RegAccess access) override;
   std::expected<std::unique_ptr<RegKey>, OsError> reg_create(Hive hive, std::string_view path) override;

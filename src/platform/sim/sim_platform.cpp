@@ -139,7 +139,9 @@ Result<WmiValue> parse_sim_wmi_value(const Json& j) {
   auto integer = [&]<class T>(T) -> Result<WmiValue> {
     if (!v.is_number_integer()) return bad();
     if constexpr (std::is_unsigned_v<T>) {
-      if (v.is_number_unsigned() ? v.get<uint64_t>() > std::numeric_limits<T>::max() : true) return bad();
+      // A non-negative number may be stored signed (built in code rather than parsed).
+      if (!v.is_number_unsigned() && v.get<int64_t>() < 0) return bad();
+      if (v.get<uint64_t>() > std::numeric_limits<T>::max()) return bad();
       return WmiValue(static_cast<T>(v.get<uint64_t>()));
     } else {
       if (v.is_number_unsigned() && v.get<uint64_t>() > static_cast<uint64_t>(std::numeric_limits<T>::max())) return bad();
@@ -342,7 +344,8 @@ Result<std::unique_ptr<SimPlatform>> SimPlatform::from_json(const Json& m) {
     }
   }
   if (auto* clock = section("clock")) {
-    if (!clock->is_object() || !clock->contains("start_ms") || !(*clock)["start_ms"].is_number_unsigned())
+    if (!clock->is_object() || !clock->contains("start_ms") || !(*clock)["start_ms"].is_number_integer() ||
+        (*clock)["start_ms"].get<int64_t>() < 0)
       return fail("\"clock\" must be {\"start_ms\": N}");
     p->virtual_clock_ = true;
     p->clock_ms_ = (*clock)["start_ms"].get<uint64_t>();
