@@ -30,6 +30,8 @@ Result<std::string> read_file(const fs::path& p);
 std::string path_text(const fs::path& p);
 // A path from UTF-8 text (also on Windows, where narrow paths would use the ANSI code page).
 fs::path path_from_utf8(std::string_view utf8);
+// Appends one code point as UTF-8.
+void append_utf8(std::string& out, char32_t cp);
 // Replaces invalid UTF-8 sequences by U+FFFD.
 std::string utf8_lossy(std::string_view bytes);
 

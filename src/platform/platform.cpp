@@ -1,5 +1,7 @@
 #include "platform/platform.h"
 
+#include "lib/files.h"
+
 namespace halvex::platform {
 
 const WmiValue& WmiRow::get(std::string_view name) const {
@@ -14,24 +16,6 @@ bool is_not_found_code(uint32_t code) {
 }
 
 namespace {
-void put_utf8(std::string& out, uint32_t cp) {
-  if (cp < 0x80) {
-    out.push_back(static_cast<char>(cp));
-  } else if (cp < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else if (cp < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  }
-}
-
 std::vector<uint16_t> units_of(const uint8_t* data, size_t bytes) {
   std::vector<uint16_t> u(bytes / 2);
   for (size_t i = 0; i < u.size(); ++i) u[i] = static_cast<uint16_t>(data[2 * i] | (data[2 * i + 1] << 8));
@@ -44,12 +28,12 @@ std::string units_to_utf8(const std::vector<uint16_t>& u) {
   for (size_t i = 0; i < u.size(); ++i) {
     uint32_t c = u[i];
     if (c >= 0xD800 && c <= 0xDBFF && i + 1 < u.size() && u[i + 1] >= 0xDC00 && u[i + 1] <= 0xDFFF) {
-      put_utf8(out, 0x10000 + ((c - 0xD800) << 10) + (u[i + 1] - 0xDC00));
+      halvex::append_utf8(out, 0x10000 + ((c - 0xD800) << 10) + (u[i + 1] - 0xDC00));
       ++i;
     } else if (c >= 0xD800 && c <= 0xDFFF) {
-      put_utf8(out, 0xFFFD);
+      halvex::append_utf8(out, 0xFFFD);
     } else {
-      put_utf8(out, c);
+      halvex::append_utf8(out, c);
     }
   }
   return out;

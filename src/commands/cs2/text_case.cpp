@@ -11,6 +11,8 @@
 #include <wctype.h>
 #endif
 
+#include "lib/files.h"
+
 namespace halvex::cs2 {
 
 namespace {
@@ -46,24 +48,6 @@ char32_t decode_at(std::string_view s, size_t& i) {
   char32_t cp = ((c & 0x07) << 18) | ((b(i + 1) & 0x3F) << 12) | ((b(i + 2) & 0x3F) << 6) | (b(i + 3) & 0x3F);
   i += 4;
   return cp;
-}
-
-void encode(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out.push_back(static_cast<char>(cp));
-  } else if (cp < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else if (cp < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  }
 }
 
 #ifndef _WIN32
@@ -160,9 +144,9 @@ void append_lower(std::string& out, std::string_view s) {
         size_t t = i;
         before_letter = is_cased_letter(decode_at(s, t));
       }
-      encode(out, after_letter && !before_letter ? 0x3C2 : 0x3C3);
+      append_utf8(out, after_letter && !before_letter ? 0x3C2 : 0x3C3);
     } else {
-      encode(out, simple_lower(cp));
+      append_utf8(out, simple_lower(cp));
     }
   }
 }

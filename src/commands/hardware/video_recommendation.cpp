@@ -7,31 +7,6 @@
 
 namespace halvex::hardware {
 
-Json VideoConfigInput::to_json() const {
-  Json j = Json::object();
-  j["resolution_width"] = opt_json(resolution_width);
-  j["resolution_height"] = opt_json(resolution_height);
-  j["refresh_rate"] = opt_json(refresh_rate);
-  j["display_mode"] = opt_json(display_mode);
-  j["aspect_ratio_mode"] = opt_json(aspect_ratio_mode);
-  j["vsync"] = opt_json(vsync);
-  j["shader_quality"] = opt_json(shader_quality);
-  j["texture_filter_quality"] = opt_json(texture_filter_quality);
-  j["msaa_samples"] = opt_json(msaa_samples);
-  j["cmaa_enable"] = opt_json(cmaa_enable);
-  j["shadow_quality"] = opt_json(shadow_quality);
-  j["texture_detail"] = opt_json(texture_detail);
-  j["particle_detail"] = opt_json(particle_detail);
-  j["ao_detail"] = opt_json(ao_detail);
-  j["fsr_detail"] = opt_json(fsr_detail);
-  j["low_latency"] = opt_json(low_latency);
-  j["cpu_level"] = opt_json(cpu_level);
-  j["gpu_level"] = opt_json(gpu_level);
-  j["gpu_mem_level"] = opt_json(gpu_mem_level);
-  j["high_dpi"] = opt_json(high_dpi);
-  return j;
-}
-
 Json RecommendationReason::to_json() const {
   Json j = Json::object();
   j["setting"] = setting;
