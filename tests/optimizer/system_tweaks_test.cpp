@@ -1,8 +1,10 @@
 // Power, service, process and cache tweaks, and the run of them all, on the simulated machine.
+#ifndef _WIN32
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
+#endif
 
 #include "commands/optimizer/backup.h"
 #include "optimizer/optimizer_fixture.h"
@@ -207,6 +209,8 @@ TEST(OptimizerShaderCache, RemovesLinksWithoutFollowingThem) {
   EXPECT_EQ(read_text(outside / "file.txt"), "keep");
 }
 
+// These two need POSIX file flags and a system on which "C:\\…" is not an absolute path.
+#ifndef _WIN32
 // An entry the system refuses to remove: a read-only folder, or an immutable file for the superuser.
 bool lock_entry(const fs::path& dir, bool on) {
   if (::geteuid() != 0) {
@@ -273,6 +277,7 @@ TEST(OptimizerShaderCache, SkipsFoldersWhoseBaseIsNotAnAbsolutePath) {
     EXPECT_TRUE(fs::exists(cwd / b / "Steam" / "steamapps" / "shadercache" / "730" / "keep.foz")) << base;
   }
 }
+#endif
 
 TEST(OptimizerApplyAll, RunsTheTenTweaksInOrderAndStopsAtACommandFailure) {
   TempDir appdata;
