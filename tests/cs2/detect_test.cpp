@@ -9,6 +9,9 @@ namespace {
 using test::TempDir;
 using test::write_text;
 
+// The text of a path as the command builds it: with this system's separator.
+std::string native(fs::path p) { return p.make_preferred().string(); }
+
 void touch_at(const fs::path& p, int64_t unix_secs) {
   write_text(p, "x");
   auto sys = std::chrono::system_clock::time_point(std::chrono::seconds(unix_secs));
@@ -42,7 +45,7 @@ TEST(Detect, SteamWithoutGameStillListsProfiles) {
   EXPECT_FALSE((*r)["found"]);
   EXPECT_TRUE((*r)["install_path"].is_null());
   EXPECT_EQ((*r)["steam_id"], "42");
-  EXPECT_EQ((*r)["userdata_cfg_path"], (steam / "userdata/42/730/local/cfg").string());
+  EXPECT_EQ((*r)["userdata_cfg_path"], native(steam / "userdata/42/730/local/cfg"));
 }
 
 TEST(Detect, LibraryFoldersRootFirstThenFileOrder) {
@@ -59,13 +62,13 @@ TEST(Detect, LibraryFoldersRootFirstThenFileOrder) {
   ASSERT_TRUE(r);
   EXPECT_TRUE((*r)["found"]);
   auto game = lib2 / "steamapps/common/Counter-Strike Global Offensive";
-  EXPECT_EQ((*r)["install_path"], game.string());
-  EXPECT_EQ((*r)["cfg_path"], (game / "game/csgo/cfg").string());
+  EXPECT_EQ((*r)["install_path"], native(game));
+  EXPECT_EQ((*r)["cfg_path"], native(game / "game/csgo/cfg"));
 
   // The root's own library wins over every listed one.
   fs::create_directories(steam / "steamapps/common/Counter-Strike Global Offensive");
   EXPECT_EQ((*rig.call("detect_cs2"))["install_path"],
-            (steam / "steamapps/common/Counter-Strike Global Offensive").string());
+            native(steam / "steamapps/common/Counter-Strike Global Offensive"));
 }
 
 TEST(Detect, LibraryPathRules) {
@@ -112,7 +115,7 @@ TEST(Detect, UserFolder) {
   ASSERT_TRUE(lonely);
   EXPECT_TRUE((*lonely)["found"]);
   EXPECT_EQ((*lonely)["install_path"], (tree / "lonely").string());
-  EXPECT_EQ((*lonely)["cfg_path"], (tree / "lonely/game/csgo/cfg").string());
+  EXPECT_EQ((*lonely)["cfg_path"], native(tree / "lonely/game/csgo/cfg"));
   EXPECT_TRUE((*lonely)["steam_profiles"].empty());
   EXPECT_TRUE((*lonely)["steam_id"].is_null());
 
@@ -130,8 +133,8 @@ TEST(Detect, UserFolder) {
   write_text(game / "game/bin/win64/cs2.exe", "");
   auto bin = rig.call("detect_cs2", {{"overridePath", (game / "game/bin/win64").string()}});
   ASSERT_TRUE(bin);
-  EXPECT_EQ((*bin)["install_path"], game.string());
-  EXPECT_EQ((*bin)["cfg_path"], (game / "game/csgo/cfg").string());
+  EXPECT_EQ((*bin)["install_path"], native(game));
+  EXPECT_EQ((*bin)["cfg_path"], native(game / "game/csgo/cfg"));
 }
 
 TEST(Detect, FindSteamRootLooksForSteamBesideAncestors) {
@@ -164,6 +167,7 @@ TEST(DetectCli, BatchWithSimMachineAndLinuxHome) {
   EXPECT_EQ(lines[1]["error"], "Command nope not found");
   EXPECT_TRUE(lines[2].contains("error"));
 
+#ifndef _WIN32
   // The linux platform finds a Steam-on-Linux tree in HOME.
   auto home = dir / "home";
   auto linux_steam = home / ".local/share/Steam";
@@ -174,6 +178,7 @@ TEST(DetectCli, BatchWithSimMachineAndLinuxHome) {
   auto j = Json::parse(lr.out);
   EXPECT_TRUE(j["found"]);
   EXPECT_EQ(j["steam_id"], "7");
+#endif
 
   auto bad = test::run_halvex({"call", "detect_cs2", "{\"overridePath\": 1}"});
   EXPECT_EQ(bad.exit_code, 1);

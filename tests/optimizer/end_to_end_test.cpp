@@ -112,6 +112,7 @@ TEST(OptimizerEndToEnd, ToolOutputsDecideThePowerAndServiceTweaks) {
   EXPECT_EQ(service["entries"][0]["start_type"], "disabled");
 }
 
+#ifndef _WIN32
 TEST(OptimizerEndToEnd, OnLinuxNothingChangesAndNothingIsOn) {
   TempDir home, local, pf;
   write_text(local / "NVIDIA" / "DXCache" / "cache.bin", "keep");
@@ -162,6 +163,7 @@ TEST(OptimizerEndToEnd, OnLinuxNothingChangesAndNothingIsOn) {
   for (auto& e : fs::directory_iterator(home.path())) top.push_back(e.path().filename().string());
   EXPECT_EQ(top, (std::vector<std::string>{"Korvane"}));
 }
+#endif
 
 }  // namespace
 }  // namespace halvex::test

@@ -193,6 +193,10 @@ TEST(OptimizerShaderCache, RemovesLinksWithoutFollowingThem) {
   write_text(outside / "file.txt", "keep");
   auto cache = local / "NVIDIA" / "GLCache";
   fs::create_directories(cache);
+  std::error_code link_ec;
+  fs::create_directory_symlink(outside / "precious", cache / "probe-link", link_ec);
+  if (link_ec) GTEST_SKIP() << "this system cannot make symbolic links: " << link_ec.message();
+  fs::remove(cache / "probe-link");
   fs::create_directory_symlink(outside / "precious", cache / "dir-link");
   fs::create_symlink(outside / "file.txt", cache / "file-link");
   fs::create_directories(cache / "real");

@@ -70,7 +70,9 @@ TEST(WatchCandidates, ExistingFoldersCanonicalAndOnce) {
   TempDir d;
   fs::create_directories(d / "a" / "b");
   write_text(d / "file", "");
-  fs::create_directory_symlink(d / "a", d / "link");
+  std::error_code link_ec;
+  fs::create_directory_symlink(d / "a", d / "link", link_ec);
+  if (link_ec) GTEST_SKIP() << "this system cannot make symbolic links: " << link_ec.message();
   auto a = fs::canonical(d / "a");
   EXPECT_EQ(watcher::watch_candidates({(d / "a").string(), (d / "a" / "b" / "..").string()}),
             std::vector<fs::path>{a});

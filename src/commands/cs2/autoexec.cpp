@@ -66,7 +66,9 @@ Result<std::string> write_autoexec(Context& ctx, const std::string& cfg_path, co
     if (ec) return fail(os_message(ec));
     auto name = "autoexec_" + std::to_string(ctx.platform().now_secs()) + ".cfg";
     // A failed copy does not stop the write; a second write in the same second replaces the copy.
-    fs::copy_file(f, *backups / name, fs::copy_options::overwrite_existing, ec);
+    // (Read and rewrite rather than copy_file: on Windows its overwrite refuses every target,
+    // taking any two files for the same one.)
+    if (auto old = read_file(f)) (void)write_file_atomic(*backups / name, *old);
   }
   size_t total = 0;
   for (const auto& l : lines) total += l.size() + 1;

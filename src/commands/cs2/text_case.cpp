@@ -6,7 +6,9 @@
 #include <cstring>
 #include <cwctype>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <locale.h>
 #include <wctype.h>
 #endif
@@ -64,8 +66,11 @@ locale_t unicode_locale() {
 
 char32_t simple_lower(char32_t cp) {
 #ifdef _WIN32
+  // The C library here knows only ASCII cases; the system's tables know Unicode.
   if (cp > 0xFFFF) return cp;
-  return static_cast<char32_t>(std::towlower(static_cast<wint_t>(cp)));
+  wchar_t w = static_cast<wchar_t>(cp);
+  CharLowerBuffW(&w, 1);
+  return w;
 #else
   if (locale_t l = unicode_locale()) return static_cast<char32_t>(towlower_l(static_cast<wint_t>(cp), l));
   return static_cast<char32_t>(std::towlower(static_cast<wint_t>(cp)));
@@ -75,7 +80,9 @@ char32_t simple_lower(char32_t cp) {
 char32_t simple_upper(char32_t cp) {
 #ifdef _WIN32
   if (cp > 0xFFFF) return cp;
-  return static_cast<char32_t>(std::towupper(static_cast<wint_t>(cp)));
+  wchar_t w = static_cast<wchar_t>(cp);
+  CharUpperBuffW(&w, 1);
+  return w;
 #else
   if (locale_t l = unicode_locale()) return static_cast<char32_t>(towupper_l(static_cast<wint_t>(cp), l));
   return static_cast<char32_t>(std::towupper(static_cast<wint_t>(cp)));
