@@ -56,8 +56,20 @@ if(CMAKE_CROSSCOMPILING)
   _hx_header_package(fmt "${_hx_fmt_major}.${_hx_fmt_minor}.${_hx_fmt_patch}" fmt::fmt "FMT_HEADER_ONLY=1")
 endif()
 
-# The platform layer's system libraries, linked once the core library exists.
-function(_hx_link_windows_libraries)
-  target_link_libraries(halvex_core PUBLIC ole32 oleaut32 wbemuuid winhttp psapi uuid ws2_32)
+# The platform layer's system libraries, linked once the core library exists; and the UTF-8
+# manifest in every executable, so that arguments and narrow texts are UTF-8 as on Linux.
+enable_language(RC)
+set(_hx_manifest_rc ${CMAKE_BINARY_DIR}/utf8-manifest.rc)
+file(WRITE ${_hx_manifest_rc}
+  "#include <winuser.h>\nCREATEPROCESS_MANIFEST_RESOURCE_ID RT_MANIFEST \"${CMAKE_SOURCE_DIR}/src/platform/windows/utf8.manifest\"\n")
+function(_hx_windows_targets)
+  target_link_libraries(halvex_core PUBLIC ole32 oleaut32 wbemuuid winhttp psapi uuid ws2_32 shell32)
+  get_property(targets DIRECTORY ${CMAKE_SOURCE_DIR} PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(t ${targets})
+    get_target_property(type ${t} TYPE)
+    if(type STREQUAL "EXECUTABLE")
+      target_sources(${t} PRIVATE ${_hx_manifest_rc})
+    endif()
+  endforeach()
 endfunction()
-cmake_language(DEFER CALL _hx_link_windows_libraries)
+cmake_language(DEFER CALL _hx_windows_targets)
