@@ -48,6 +48,8 @@ TEST(Wmi, PropertiesKeepTheirDeclaredWidthAndSignedness) {
     ADD_FAILURE() << "Speed is not a uint32";
   if (!mem[0].get("SMBIOSMemoryType").as<uint32_t>() && !wine_gap("Win32_PhysicalMemory.SMBIOSMemoryType is missing"))
     ADD_FAILURE() << "SMBIOSMemoryType is not a uint32";
+  if (!mem[0].get("Manufacturer").text() && !wine_gap("Win32_PhysicalMemory.Manufacturer is missing"))
+    ADD_FAILURE() << "Manufacturer is not text";
 
   auto disk = query("ROOT\\CIMV2", "SELECT Model, Size, MediaType, Status FROM Win32_DiskDrive");
   ASSERT_FALSE(disk.empty());

@@ -88,6 +88,7 @@ class WinDirNotifier final : public DirNotifier {
 
     // The notifier's thread arms the first read and tells us how it went.
     std::unique_lock lock(mutex_);
+    if (stopped_) return fail("the notifier has stopped");
     Request req{std::move(w)};
     requests_.push_back(&req);
     SetEvent(wake_);
@@ -118,6 +119,7 @@ class WinDirNotifier final : public DirNotifier {
     }
     // Answer anyone still waiting on a watch: the notifier is going away.
     std::lock_guard lock(mutex_);
+    stopped_ = true;
     for (auto* req : requests_) {
       req->result = fail("the notifier is stopping");
       req->answered = true;
@@ -184,6 +186,7 @@ class WinDirNotifier final : public DirNotifier {
   std::mutex mutex_;
   std::condition_variable done_;
   std::deque<Request*> requests_;
+  bool stopped_ = false;
   std::thread thread_;
 };
 

@@ -1,5 +1,7 @@
 // The registry through the Reg*W functions: names and text values are UTF-16, values come back
 // as their type and raw bytes for the shared decoders.
+#include <algorithm>
+
 #include "platform/windows/windows_services.h"
 
 namespace halvex::platform::windows_impl {

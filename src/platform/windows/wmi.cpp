@@ -7,6 +7,7 @@
 #include <wbemidl.h>
 
 #include <charconv>
+#include <cstdio>
 #include <mutex>
 
 #include "platform/windows/windows_services.h"
