@@ -30,7 +30,9 @@ std::function<bool(const fs::path&)> interrupt_hook;
 fs::path temp_beside(const fs::path& target) {
   static std::atomic<uint64_t> counter{0};
   std::random_device rd;
-  auto name = target.filename().string() + ".tmp-" + std::to_string(rd()) + "-" + std::to_string(counter++);
+  // Built on the native name: converting a Windows name to narrow text can fail.
+  fs::path name = target.filename();
+  name += ".tmp-" + std::to_string(rd()) + "-" + std::to_string(counter++);
   return target.parent_path() / name;
 }
 
@@ -65,7 +67,12 @@ Result<void> write_file_atomic(const fs::path& target, std::string_view bytes) {
     }
     off += wrote;
   }
-  FlushFileBuffers(h);
+  if (!FlushFileBuffers(h)) {
+    auto e = GetLastError();
+    CloseHandle(h);
+    DeleteFileW(tmp.c_str());
+    return fail(os_message(std::error_code(static_cast<int>(e), std::system_category())));
+  }
   CloseHandle(h);
 #else
   int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);

@@ -1,0 +1,34 @@
+#pragma once
+// The pieces of the Windows platform, each in its own file, and the text helpers they share.
+#include <windows.h>
+
+#include <string>
+#include <string_view>
+
+#include "platform/platform.h"
+
+namespace halvex::platform::windows_impl {
+
+// UTF-8 → UTF-16; invalid sequences become U+FFFD.
+std::wstring widen(std::string_view utf8);
+// UTF-16 → UTF-8; unpaired surrogates become U+FFFD.
+std::string narrow(std::wstring_view utf16);
+// UTF-16 → UTF-8, or nothing when the text holds an unpaired surrogate.
+std::optional<std::string> narrow_strict(std::wstring_view utf16);
+
+// The system's text for a Win32 error code, as "text (os error N)".
+std::string win_message(DWORD code);
+// The text of an error code from a module's message table (WinHTTP), without the suffix; empty if none.
+std::string module_message(const wchar_t* module, DWORD code);
+
+std::expected<std::unique_ptr<RegKey>, OsError> registry_open(Hive hive, std::string_view path, RegAccess access);
+std::expected<std::unique_ptr<RegKey>, OsError> registry_create(Hive hive, std::string_view path);
+
+Result<std::unique_ptr<WmiConnection>> wmi_connect(std::string_view ns);
+
+std::unique_ptr<SystemMonitor> make_system_monitor();
+
+// One argument quoted so that CommandLineToArgvW and the C runtime read it back unchanged.
+std::wstring quote_argument(std::wstring_view arg);
+
+}  // namespace halvex::platform::windows_impl
