@@ -239,6 +239,12 @@ ServeServer::ServeServer(platform::Platform& p, std::string token)
   auto& s = *impl_;
   s.http.new_task_queue = [] { return new httplib::ThreadPool(32); };  // each event stream holds a thread
   s.http.set_keep_alive_timeout(3);
+  // The library's default adds SO_REUSEPORT, which lets a second server share a taken port and
+  // take half of its connections; only allow quick rebinding after a restart.
+  s.http.set_socket_options([](socket_t sock) {
+    int yes = 1;
+    setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<const char*>(&yes), sizeof yes);
+  });
   s.http.set_payload_max_length(kMaxBodyBytes);
   s.http.set_pre_routing_handler([&s](const auto& req, auto& res) { return s.guard(req, res); });
   s.http.Post(R"(/ipc/(.*))", [&s](const auto& req, auto& res) { s.call(req, res); });

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "app/assets.h"
+#include "app/bridge.h"
 #include "app/serve.h"
 #include "app/app_test_support.h"
 
