@@ -382,8 +382,17 @@ constexpr const char* kSmokeScript = R"JS(
   }
   const reply = await window.webkit.messageHandlers.bridge.postMessage(
       JSON.stringify({command: "detect_cs2", args: {}}));
+  // The policy must stop an injected inline script; local storage must survive a restart.
+  window.__smokeInline = false;
+  const probe = document.createElement("script");
+  probe.textContent = "window.__smokeInline = true";
+  document.head.appendChild(probe);
+  const runs = Number(localStorage.getItem("halvex.smoke.runs") || "0");
+  localStorage.setItem("halvex.smoke.runs", String(runs + 1));
   await new Promise(r => requestAnimationFrame(() => setTimeout(r, 300)));
-  return JSON.stringify({reply: reply, title: document.title, text: document.body.innerText.slice(0, 400)});
+  return JSON.stringify({reply: reply, title: document.title, earlier_runs: runs,
+                         inline_script_ran: window.__smokeInline,
+                         text: document.body.innerText.slice(0, 400)});
 )JS";
 
 void run_smoke(Shell& s) {
