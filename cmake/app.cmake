@@ -117,3 +117,9 @@ function(halvex_link_app_tests)
   endif()
 endfunction()
 cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL halvex_link_app_tests)
+
+# The desktop benchmark's floor: a bare WebKitGTK window (bench/desktop/run).
+if(HALVEX_WEBKIT_FOUND)
+  add_executable(halvex_desktop_floor EXCLUDE_FROM_ALL bench/desktop/floor.cpp)
+  target_link_libraries(halvex_desktop_floor PRIVATE PkgConfig::HALVEX_WEBKIT)
+endif()

@@ -42,6 +42,12 @@ test("the desktop window answers a command through the bridge and keeps local st
     expect(first.result.detect_cs2).toMatchObject({ found: true, cfg_path: steam.cfg, steam_id: STEAM_ID });
     expect(first.result.page.title).toBe("Halvex");
     expect(first.result.page.inline_script_ran).toBe(false);
+    expect(first.result.page.refused).toEqual({
+      unknown_command: "Command no_such_command not found",
+      script_url: "only http, https and file addresses can be opened",
+    });
+    // 1200 × 800, centred on the 1400 × 900 screen.
+    expect(first.result.window).toEqual({ x: 100, y: 50, width: 1200, height: 800, screen_width: 1400, screen_height: 900 });
 
     const png = readFileSync(path.join(out, "desktop.png"));
     expect(png.subarray(1, 4).toString()).toBe("PNG");

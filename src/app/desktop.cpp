@@ -75,9 +75,11 @@ struct Shell {
   std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
 
   // Headless checks: HALVEX_SMOKE_DIR=DIR runs one bridge call and saves a screenshot there;
-  // HALVEX_EXIT_AFTER_RENDER=1 quits once the page has drawn (start-up benchmark).
+  // HALVEX_EXIT_AFTER_RENDER=MS prints when the page has first drawn and quits MS later (the
+  // desktop benchmark measures start-up and memory with it).
   std::string smoke_dir;
   bool exit_after_render = false;
+  unsigned linger_ms = 0;
   int exit_code = 0;
 };
 
@@ -387,13 +389,34 @@ constexpr const char* kSmokeScript = R"JS(
   const probe = document.createElement("script");
   probe.textContent = "window.__smokeInline = true";
   document.head.appendChild(probe);
+  // Refusals travel back as rejected promises with the back end's text.
+  const refusal = (call) => window.webkit.messageHandlers.bridge.postMessage(JSON.stringify(call))
+      .then(() => null, (e) => String(e && e.message !== undefined ? e.message : e));
+  const unknown_command = await refusal({command: "no_such_command", args: {}});
+  const script_url = await refusal({command: "__open_external", args: {url: "javascript:alert(1)"}});
   const runs = Number(localStorage.getItem("halvex.smoke.runs") || "0");
   localStorage.setItem("halvex.smoke.runs", String(runs + 1));
   await new Promise(r => requestAnimationFrame(() => setTimeout(r, 300)));
   return JSON.stringify({reply: reply, title: document.title, earlier_runs: runs,
+                         refused: {unknown_command, script_url},
                          inline_script_ran: window.__smokeInline,
                          text: document.body.innerText.slice(0, 400)});
 )JS";
+
+// Where the window really is on the X screen (GTK 4 itself cannot tell).
+Json window_geometry(Shell& s) {
+  GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(s.window));
+  if (!surface || !GDK_IS_X11_SURFACE(surface)) return nullptr;
+  Display* dpy = GDK_SURFACE_XDISPLAY(surface);
+  Window xid = GDK_SURFACE_XID(surface), child;
+  XWindowAttributes attrs;
+  int x = 0, y = 0;
+  if (!XGetWindowAttributes(dpy, xid, &attrs) ||
+      !XTranslateCoordinates(dpy, xid, DefaultRootWindow(dpy), 0, 0, &x, &y, &child))
+    return nullptr;
+  return Json{{"x", x}, {"y", y}, {"width", attrs.width}, {"height", attrs.height},
+              {"screen_width", WidthOfScreen(attrs.screen)}, {"screen_height", HeightOfScreen(attrs.screen)}};
+}
 
 void run_smoke(Shell& s) {
   webkit_web_view_call_async_javascript_function(
@@ -404,6 +427,7 @@ void run_smoke(Shell& s) {
         JSCValue* v = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(obj), res, &err);
         Json out = Json::object();
         out["elapsed_ms"] = elapsed_ms(s);
+        out["window"] = window_geometry(s);
         if (!v) {
           out["error"] = err ? err->message : "no answer";
           g_clear_error(&err);
@@ -451,7 +475,10 @@ gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, char* uri, GError* erro
 void on_rendered(WebKitUserContentManager*, JSCValue*, gpointer data) {
   auto& s = *static_cast<Shell*>(data);
   std::cout << "first-render-ms " << elapsed_ms(s) << std::endl;
-  finish(s, 0);
+  g_timeout_add(s.linger_ms, [](gpointer d) -> gboolean {
+    finish(*static_cast<Shell*>(d), 0);
+    return G_SOURCE_REMOVE;
+  }, &s);
 }
 
 void on_web_process_gone(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer data) {
@@ -550,7 +577,10 @@ int run_desktop(platform::Platform& p, int, char**) {
     s.smoke_dir = dir;
     std::filesystem::create_directories(s.smoke_dir);
   }
-  s.exit_after_render = g_getenv("HALVEX_EXIT_AFTER_RENDER") != nullptr;
+  if (const char* linger = g_getenv("HALVEX_EXIT_AFTER_RENDER")) {
+    s.exit_after_render = true;
+    s.linger_ms = static_cast<unsigned>(std::strtoul(linger, nullptr, 10));
+  }
 
   // Notifications are sent in the application's name, hence the id; non-unique, so a second start
   // opens a second window instead of handing over to the first.
