@@ -1,6 +1,7 @@
 // The floor of the desktop benchmark: a bare GTK 4 window of the same size with one WebKitGTK view
 // showing an empty page from memory. It reports its first drawn frame the same way Halvex does
-// ("first-render-ms" on stdout), then quits FLOOR_LINGER_MS later.
+// ("first-render-ms" on stdout), then quits FLOOR_LINGER_MS later. Engine and toolkit defaults
+// unless FLOOR_SOFTWARE=1 (and GSK_RENDERER=cairo from the caller) match Halvex's settings.
 #include <cstdio>
 #include <cstdlib>
 
@@ -40,6 +41,10 @@ int main() {
   webkit_user_content_manager_register_script_message_handler(content, "rendered", nullptr);
   g_signal_connect(content, "script-message-received::rendered", G_CALLBACK(on_rendered), nullptr);
   GtkWidget* view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "user-content-manager", content, nullptr));
+  // FLOOR_SOFTWARE=1 applies the page setting Halvex uses, for a like-for-like floor.
+  if (g_getenv("FLOOR_SOFTWARE"))
+    webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(WEBKIT_WEB_VIEW(view)),
+                                                     WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   GtkWidget* window = gtk_window_new();
   gtk_window_set_default_size(GTK_WINDOW(window), 1200, 800);
   gtk_window_set_child(GTK_WINDOW(window), view);

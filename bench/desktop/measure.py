@@ -92,7 +92,6 @@ def main():
     ap.add_argument("--build", default="build/dev")
     ap.add_argument("--runs", type=int, default=7)
     ap.add_argument("--linger-ms", type=int, default=4000)
-    ap.add_argument("--renderers", default="default,cairo", help="GSK_RENDERER values to compare")
     ap.add_argument("--out", default="bench/out/desktop.json")
     a = ap.parse_args()
 
@@ -100,30 +99,33 @@ def main():
     halvex, floor = build / "halvex", build / "halvex_desktop_floor"
     data = Path(tempfile.mkdtemp(prefix="halvex-bench-"))
     results = {"runs": a.runs, "variants": {}}
-    for renderer in a.renderers.split(","):
-        base = dict(os.environ, XDG_DATA_HOME=str(data / "data"), XDG_CACHE_HOME=str(data / "cache"),
-                    GTK_A11Y="none", NO_AT_BRIDGE="1")
-        if renderer != "default":
-            base["GSK_RENDERER"] = renderer
-        subjects = {
-            "floor": ([str(floor)], dict(base, FLOOR_LINGER_MS=str(a.linger_ms))),
-            "halvex": ([str(halvex)], dict(base, HALVEX_EXIT_AFTER_RENDER=str(a.linger_ms))),
+    base = dict(os.environ, XDG_DATA_HOME=str(data / "data"), XDG_CACHE_HOME=str(data / "cache"),
+                GTK_A11Y="none", NO_AT_BRIDGE="1")
+    base.pop("GSK_RENDERER", None)
+    linger = str(a.linger_ms)
+    # floor: engine and toolkit defaults; floor-sw: the settings Halvex picks (cairo toolkit
+    # renderer, no accelerated compositing); halvex-gpu: Halvex with the defaults (HALVEX_GPU=1).
+    subjects = {
+        "floor": ([str(floor)], dict(base, FLOOR_LINGER_MS=linger)),
+        "floor-sw": ([str(floor)], dict(base, FLOOR_LINGER_MS=linger, FLOOR_SOFTWARE="1", GSK_RENDERER="cairo")),
+        "halvex": ([str(halvex)], dict(base, HALVEX_EXIT_AFTER_RENDER=linger)),
+        "halvex-gpu": ([str(halvex)], dict(base, HALVEX_EXIT_AFTER_RENDER=linger, HALVEX_GPU="1")),
+    }
+    # One warm-up each (disk cache, fontconfig), then alternate so drift hits all alike.
+    for cmd, env in subjects.values():
+        run_once(cmd, dict(env, HALVEX_EXIT_AFTER_RENDER="0", FLOOR_LINGER_MS="0"), 0, False)
+    samples = {name: [] for name in subjects}
+    for _ in range(a.runs):
+        for name, (cmd, env) in subjects.items():
+            samples[name].append(run_once(cmd, env, a.linger_ms, True))
+    for name, runs in samples.items():
+        results["variants"][name] = {
+            "first_render_ms_median": statistics.median(r[0] for r in runs),
+            "first_render_ms_min": min(r[0] for r in runs),
+            "peak_rss_mib_median": statistics.median(r[1] for r in runs),
+            "peak_pss_mib_median": statistics.median(r[2] for r in runs),
+            "processes": max(r[3] for r in runs),
         }
-        # One warm-up each (disk cache, fontconfig), then alternate so drift hits both alike.
-        for cmd, env in subjects.values():
-            run_once(cmd, dict(env, HALVEX_EXIT_AFTER_RENDER="0", FLOOR_LINGER_MS="0"), 0, False)
-        samples = {name: [] for name in subjects}
-        for _ in range(a.runs):
-            for name, (cmd, env) in subjects.items():
-                samples[name].append(run_once(cmd, env, a.linger_ms, True))
-        for name, runs in samples.items():
-            results["variants"][f"{name}/{renderer}"] = {
-                "first_render_ms_median": statistics.median(r[0] for r in runs),
-                "first_render_ms_min": min(r[0] for r in runs),
-                "peak_rss_mib_median": statistics.median(r[1] for r in runs),
-                "peak_pss_mib_median": statistics.median(r[2] for r in runs),
-                "processes": max(r[3] for r in runs),
-            }
     dist = build / "app-generated" / "halvex_interface" / "ui-dist"
     if dist.exists():
         results["bundle"] = bundle_sizes(dist)
@@ -134,9 +136,10 @@ def main():
     for name, v in results["variants"].items():
         print(f"{name:<18}{v['first_render_ms_median']:>16.0f}{v['first_render_ms_min']:>8.0f}"
               f"{v['peak_rss_mib_median']:>14.1f}{v['peak_pss_mib_median']:>14.1f}{v['processes']:>7}")
-    for renderer in a.renderers.split(","):
-        f, h = results["variants"][f"floor/{renderer}"], results["variants"][f"halvex/{renderer}"]
-        print(f"ratio halvex/floor ({renderer}): start-up {h['first_render_ms_median'] / f['first_render_ms_median']:.2f}x, "
+    v = results["variants"]
+    for ours, floor_name in (("halvex", "floor"), ("halvex", "floor-sw"), ("halvex-gpu", "floor")):
+        h, f = v[ours], v[floor_name]
+        print(f"{ours} / {floor_name}: start-up {h['first_render_ms_median'] / f['first_render_ms_median']:.2f}x, "
               f"RSS {h['peak_rss_mib_median'] / f['peak_rss_mib_median']:.2f}x, "
               f"PSS {h['peak_pss_mib_median'] / f['peak_pss_mib_median']:.2f}x")
     if "bundle" in results:

@@ -79,6 +79,7 @@ struct Shell {
   // desktop benchmark measures start-up and memory with it).
   std::string smoke_dir;
   bool exit_after_render = false;
+  bool gpu = false;
   unsigned linger_ms = 0;
   int exit_code = 0;
 };
@@ -524,6 +525,7 @@ void activate(GtkApplication* app, gpointer data) {
 
   WebKitSettings* settings = webkit_settings_new();
   webkit_settings_set_javascript_can_access_clipboard(settings, TRUE);
+  if (!s.gpu) webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
   webkit_settings_set_enable_developer_extras(settings, g_getenv("HALVEX_DEVTOOLS") != nullptr);
 
@@ -567,12 +569,17 @@ void activate(GtkApplication* app, gpointer data) {
 }  // namespace
 
 int run_desktop(platform::Platform& p, int, char**) {
+  // Measured (bench/desktop): GL in this process and accelerated compositing in the page's process
+  // cost about 190 MiB for a page that needs neither. HALVEX_GPU=1 keeps the toolkit's defaults.
+  const bool gpu = g_getenv("HALVEX_GPU") != nullptr;
+  if (!gpu) g_setenv("GSK_RENDERER", "cairo", FALSE);
   if (!gtk_init_check()) {
     std::cerr << "halvex: no display to open the window on (is DISPLAY or WAYLAND_DISPLAY set?).\n"
                  "Run `halvex serve` instead and open the address it prints in a browser.\n";
     return 2;
   }
   Shell s(p);
+  s.gpu = gpu;
   if (const char* dir = g_getenv("HALVEX_SMOKE_DIR"); dir && *dir) {
     s.smoke_dir = dir;
     std::filesystem::create_directories(s.smoke_dir);
