@@ -139,6 +139,9 @@ struct ServeServer::Impl {
   Context ctx;
   WorkerPool pool;  // after ctx: finishes its tasks before the context goes
   httplib::Server http;
+  std::mutex run_mutex;
+  std::condition_variable run_done;
+  bool running = false, stop_requested = false;
 
   bool own_host(const std::string& host) const {
     return host == "127.0.0.1:" + std::to_string(port) || host == "localhost:" + std::to_string(port);
@@ -273,11 +276,30 @@ Result<int> ServeServer::bind(int port) {
   return s.port;
 }
 
-void ServeServer::run() { impl_->http.listen_after_bind(); }
+void ServeServer::run() {
+  auto& s = *impl_;
+  {
+    std::lock_guard lock(s.run_mutex);
+    if (s.stop_requested) return;
+    s.running = true;
+  }
+  s.http.listen_after_bind();
+  std::lock_guard lock(s.run_mutex);
+  s.running = false;
+  s.run_done.notify_all();
+}
 
 void ServeServer::stop() {
-  impl_->hub.close_all();
-  impl_->http.stop();
+  auto& s = *impl_;
+  std::unique_lock lock(s.run_mutex);
+  s.stop_requested = true;
+  s.hub.close_all();
+  // run() may be between its start and the listener's: the library ignores a stop until it
+  // listens, and must be told only once after that.
+  while (s.running && !s.http.is_running()) s.run_done.wait_for(lock, std::chrono::milliseconds(5));
+  if (!s.running) return;
+  s.http.stop();
+  s.run_done.wait(lock, [&] { return !s.running; });
 }
 
 int ServeServer::port() const { return impl_->port; }
@@ -328,12 +350,10 @@ int run_serve(platform::Platform& p, int port) {
   g_serving = nullptr;
 #else
   const timespec tick{0, 200'000'000};
-  bool stopping = false;
   while (!finished) {
-    if (!stopping && sigtimedwait(&stop_signals, nullptr, &tick) > 0) stopping = true;
-    if (stopping) {
-      server.stop();  // repeated until the listener has really ended
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (sigtimedwait(&stop_signals, nullptr, &tick) > 0) {
+      server.stop();
+      break;
     }
   }
   runner.join();

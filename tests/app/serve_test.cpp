@@ -198,6 +198,24 @@ TEST_F(ServeTest, StreamsEventsToEveryOpenStreamAndEndsThemOnStop) {
   EXPECT_LT(std::chrono::steady_clock::now() - t0, 10s);
 }
 
+// A stop that comes before the listener has started must still end run(); found hanging under ASan.
+TEST(ServeServerLifecycle, StopRightAfterStartEndsRun) {
+  SteamFixture fixture;
+  auto platform = sim(fixture.machine());
+  for (int i = 0; i < 20; ++i) {
+    ServeServer server(*platform);
+    ASSERT_TRUE(server.bind(0));
+    std::thread runner([&] { server.run(); });
+    if (i % 2) std::this_thread::sleep_for(std::chrono::milliseconds(i));
+    server.stop();
+    runner.join();
+  }
+  ServeServer never_run(*platform);
+  ASSERT_TRUE(never_run.bind(0));
+  never_run.stop();  // without run(): returns at once, and a later run() does not listen
+  never_run.run();
+}
+
 // The real binary: its one line on stdout, a fresh token per run, a clean exit on SIGTERM.
 struct ServeProcess {
   pid_t pid = -1;
