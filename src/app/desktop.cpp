@@ -397,7 +397,8 @@ constexpr const char* kSmokeScript = R"JS(
   const script_url = await refusal({command: "__open_external", args: {url: "javascript:alert(1)"}});
   const runs = Number(localStorage.getItem("halvex.smoke.runs") || "0");
   localStorage.setItem("halvex.smoke.runs", String(runs + 1));
-  await new Promise(r => requestAnimationFrame(() => setTimeout(r, 300)));
+  // The engine commits local storage to disk on a timer; quitting at once may beat it.
+  await new Promise(r => requestAnimationFrame(() => setTimeout(r, 1500)));
   return JSON.stringify({reply: reply, title: document.title, earlier_runs: runs,
                          refused: {unknown_command, script_url},
                          inline_script_ran: window.__smokeInline,
