@@ -1,10 +1,364 @@
 #include "app/serve.h"
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <csignal>
+#include <deque>
+#include <future>
 #include <iostream>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include <httplib.h>
+
+#ifdef _WIN32
+#include <windows.h>
+#include <bcrypt.h>
+#else
+#include <pthread.h>
+#include <sys/random.h>
+#endif
+
+#include "app/assets.h"
+#include "app/bridge.h"
+#include "app/page_policy.h"
+#include "lib/worker_pool.h"
 
 namespace halvex {
-int run_serve(platform::Platform&, int) {
-  std::cerr << "halvex: serve mode is not part of this build yet\n";
-  return 2;
+
+std::string random_token() {
+  unsigned char bytes[32];
+#ifdef _WIN32
+  if (BCryptGenRandom(nullptr, bytes, sizeof bytes, BCRYPT_USE_SYSTEM_PREFERRED_RNG) != 0)
+    throw std::runtime_error("no system random source");
+#else
+  size_t got = 0;
+  while (got < sizeof bytes) {
+    ssize_t n = getrandom(bytes + got, sizeof bytes - got, 0);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      throw std::runtime_error("no system random source");
+    }
+    got += static_cast<size_t>(n);
+  }
+#endif
+  static const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+  std::string out;
+  uint32_t acc = 0;
+  int bits = 0;
+  for (unsigned char b : bytes) {
+    acc = (acc << 8) | b;
+    bits += 8;
+    while (bits >= 6) {
+      bits -= 6;
+      out += kAlphabet[(acc >> bits) & 63];
+    }
+  }
+  if (bits > 0) out += kAlphabet[(acc << (6 - bits)) & 63];
+  return out;
 }
+
+namespace {
+
+// Compares without an early exit, so the time taken says nothing about how much of a guess matched.
+// (The token's length is public.)
+bool same_secret(std::string_view given, std::string_view secret) {
+  if (secret.empty() || given.size() != secret.size()) return false;
+  unsigned char diff = 0;
+  for (size_t i = 0; i < secret.size(); ++i) diff |= static_cast<unsigned char>(given[i] ^ secret[i]);
+  return diff == 0;
+}
+
+struct Subscriber {
+  std::mutex mutex;
+  std::condition_variable cv;
+  std::deque<std::string> queue;
+  bool closed = false;
+};
+
+// Fans events out to every open event stream; a stream that stops reading loses its oldest events
+// rather than growing without bound.
+class EventHub final : public Emitter {
+ public:
+  void emit(std::string_view name, const Json& payload) override {
+    std::string frame = "event: " + std::string(name) + "\ndata: " + json_text(payload) + "\n\n";
+    std::lock_guard lock(mutex_);
+    std::erase_if(subs_, [](const auto& w) { return w.expired(); });
+    for (auto& w : subs_) {
+      auto s = w.lock();
+      if (!s) continue;
+      std::lock_guard sl(s->mutex);
+      if (s->queue.size() >= 1000) s->queue.pop_front();
+      s->queue.push_back(frame);
+      s->cv.notify_one();
+    }
+  }
+
+  std::shared_ptr<Subscriber> subscribe() {
+    auto s = std::make_shared<Subscriber>();
+    std::lock_guard lock(mutex_);
+    s->closed = closed_;
+    subs_.push_back(s);
+    return s;
+  }
+
+  void close_all() {
+    std::lock_guard lock(mutex_);
+    closed_ = true;
+    for (auto& w : subs_) {
+      if (auto s = w.lock()) {
+        std::lock_guard sl(s->mutex);
+        s->closed = true;
+        s->cv.notify_all();
+      }
+    }
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<std::weak_ptr<Subscriber>> subs_;
+  bool closed_ = false;
+};
+
+void send_text(httplib::Response& res, int status, const std::string& text) {
+  res.status = status;
+  res.set_content(text + "\n", "text/plain; charset=utf-8");
+}
+
+}  // namespace
+
+struct ServeServer::Impl {
+  Impl(platform::Platform& p, std::string t) : token(std::move(t)), ctx(p, hub) {}
+
+  std::string token;
+  int port = 0;
+  std::string csp = content_security_policy(update_origin());
+  EventHub hub;
+  Context ctx;
+  WorkerPool pool;  // after ctx: finishes its tasks before the context goes
+  httplib::Server http;
+  std::mutex run_mutex;
+  std::condition_variable run_done;
+  bool running = false, stop_requested = false;
+
+  bool own_host(const std::string& host) const {
+    return host == "127.0.0.1:" + std::to_string(port) || host == "localhost:" + std::to_string(port);
+  }
+
+  httplib::Server::HandlerResponse guard(const httplib::Request& req, httplib::Response& res) {
+    using HR = httplib::Server::HandlerResponse;
+    // A page on another site can reach loopback through DNS rebinding or a plain form post; the
+    // Host and Origin checks refuse both before anything else runs.
+    if (!own_host(req.get_header_value("Host"))) {
+      send_text(res, 403, "Forbidden: unexpected Host");
+      return HR::Handled;
+    }
+    if (req.has_header("Origin")) {
+      std::string origin = req.get_header_value("Origin");
+      if (!origin.starts_with("http://") || !own_host(origin.substr(7))) {
+        send_text(res, 403, "Forbidden: foreign Origin");
+        return HR::Handled;
+      }
+    }
+    std::string_view path = req.path;
+    if (path.starts_with("/ipc/")) {
+      std::string auth = req.get_header_value("Authorization");
+      if (!auth.starts_with("Bearer ") || !same_secret(std::string_view(auth).substr(7), token)) {
+        res.set_header("WWW-Authenticate", "Bearer");
+        send_text(res, 401, "Unauthorized");
+        return HR::Handled;
+      }
+    } else if (path == "/events") {
+      if (!same_secret(req.get_param_value("token"), token)) {
+        send_text(res, 401, "Unauthorized");
+        return HR::Handled;
+      }
+    }
+    return HR::Unhandled;
+  }
+
+  void call(const httplib::Request& req, httplib::Response& res) {
+    auto args = parse_args_object(req.body);
+    if (!args) {
+      send_text(res, req.body.size() > kMaxBodyBytes ? 413 : 400, args.error());
+      return;
+    }
+    std::promise<Result<Json>> done;
+    auto answer = done.get_future();
+    run_command_async(pool, ctx, req.matches[1].str(), std::move(*args),
+                      [&done](Result<Json> r) { done.set_value(std::move(r)); });
+    Result<Json> r = answer.get();
+    Json body = Json::object();
+    if (r) body["ok"] = std::move(*r);
+    else body["error"] = r.error();
+    res.set_header("Cache-Control", "no-store");
+    res.set_content(json_text(body), "application/json");
+  }
+
+  void events(httplib::Response& res) {
+    auto sub = hub.subscribe();
+    res.set_header("Cache-Control", "no-store");
+    res.set_chunked_content_provider(
+        "text/event-stream", [sub, opened = false](size_t, httplib::DataSink& sink) mutable {
+          std::string out;
+          if (!opened) {
+            opened = true;  // answer at once so the page's EventSource reports "open"
+            out = ": connected\n\n";
+          } else {
+            std::unique_lock lock(sub->mutex);
+            sub->cv.wait_for(lock, std::chrono::seconds(15), [&] { return sub->closed || !sub->queue.empty(); });
+            if (sub->closed) {
+              lock.unlock();
+              sink.done();
+              return true;
+            }
+            if (sub->queue.empty()) out = ": keep-alive\n\n";  // finds closed peers
+            while (!sub->queue.empty()) {
+              out += sub->queue.front();
+              sub->queue.pop_front();
+            }
+          }
+          return sink.write(out.data(), out.size());
+        });
+  }
+
+  void file(const httplib::Request& req, httplib::Response& res) {
+    auto asset = assets::find(req.path);
+    if (!asset) {
+      send_text(res, 404, "Not found");
+      return;
+    }
+    res.set_header("Content-Security-Policy", csp);
+    res.set_header("X-Content-Type-Options", "nosniff");
+    res.set_header("Cache-Control", "no-cache");
+    res.set_content(asset->bytes->data(), asset->bytes->size(), std::string(asset->mime));
+  }
+};
+
+ServeServer::ServeServer(platform::Platform& p, std::string token)
+    : impl_(std::make_unique<Impl>(p, token.empty() ? random_token() : std::move(token))) {
+  auto& s = *impl_;
+  s.http.new_task_queue = [] { return new httplib::ThreadPool(32); };  // each event stream holds a thread
+  s.http.set_keep_alive_timeout(3);
+  // The library's default adds SO_REUSEPORT, which lets a second server share a taken port and
+  // take half of its connections; only allow quick rebinding after a restart.
+  s.http.set_socket_options([](socket_t sock) {
+    int yes = 1;
+    setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<const char*>(&yes), sizeof yes);
+  });
+  s.http.set_payload_max_length(kMaxBodyBytes);
+  s.http.set_pre_routing_handler([&s](const auto& req, auto& res) { return s.guard(req, res); });
+  s.http.Post(R"(/ipc/(.*))", [&s](const auto& req, auto& res) { s.call(req, res); });
+  s.http.Get("/events", [&s](const auto&, auto& res) { s.events(res); });
+  s.http.Get(".*", [&s](const auto& req, auto& res) { s.file(req, res); });
+  s.http.set_error_handler([](const httplib::Request&, httplib::Response& res) {
+    if (res.body.empty()) {
+      if (res.status == 413) send_text(res, 413, "the arguments are larger than 1 MiB");
+      else if (res.status == 404) send_text(res, 404, "Not found");
+    }
+  });
+}
+
+ServeServer::~ServeServer() { stop(); }
+
+Result<int> ServeServer::bind(int port) {
+  auto& s = *impl_;
+  if (port == 0) {
+    int p = s.http.bind_to_any_port("127.0.0.1");
+    if (p <= 0) return fail("cannot listen on 127.0.0.1");
+    s.port = p;
+  } else {
+    if (!s.http.bind_to_port("127.0.0.1", port)) return fail("cannot listen on 127.0.0.1:" + std::to_string(port));
+    s.port = port;
+  }
+  return s.port;
+}
+
+void ServeServer::run() {
+  auto& s = *impl_;
+  {
+    std::lock_guard lock(s.run_mutex);
+    if (s.stop_requested) return;
+    s.running = true;
+  }
+  s.http.listen_after_bind();
+  std::lock_guard lock(s.run_mutex);
+  s.running = false;
+  s.run_done.notify_all();
+}
+
+void ServeServer::stop() {
+  auto& s = *impl_;
+  std::unique_lock lock(s.run_mutex);
+  s.stop_requested = true;
+  s.hub.close_all();
+  // run() may be between its start and the listener's: the library ignores a stop until it
+  // listens, and must be told only once after that.
+  while (s.running && !s.http.is_running()) s.run_done.wait_for(lock, std::chrono::milliseconds(5));
+  if (!s.running) return;
+  s.http.stop();
+  s.run_done.wait(lock, [&] { return !s.running; });
+}
+
+int ServeServer::port() const { return impl_->port; }
+const std::string& ServeServer::token() const { return impl_->token; }
+std::string ServeServer::url() const {
+  return "http://127.0.0.1:" + std::to_string(impl_->port) + "/#token=" + impl_->token;
+}
+Emitter& ServeServer::events() { return impl_->hub; }
+
+#ifdef _WIN32
+namespace {
+std::atomic<ServeServer*> g_serving{nullptr};
+BOOL WINAPI on_console_event(DWORD) {
+  if (auto* s = g_serving.load()) s->stop();
+  return TRUE;
+}
+}  // namespace
+#endif
+
+int run_serve(platform::Platform& p, int port) {
+#ifndef _WIN32
+  // Signals are taken by sigtimedwait below; block them before any thread starts so none of the
+  // server's threads is interrupted instead.
+  sigset_t stop_signals;
+  sigemptyset(&stop_signals);
+  sigaddset(&stop_signals, SIGINT);
+  sigaddset(&stop_signals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
+  std::signal(SIGPIPE, SIG_IGN);
+#endif
+  ServeServer server(p);
+  auto bound = server.bind(port);
+  if (!bound) {
+    std::cerr << "halvex: " << bound.error() << '\n';
+    return 1;
+  }
+  std::cout << "Halvex serving at " << server.url() << std::endl;
+
+  std::atomic<bool> finished{false};
+  std::thread runner([&] {
+    server.run();
+    finished = true;
+  });
+#ifdef _WIN32
+  g_serving = &server;
+  SetConsoleCtrlHandler(on_console_event, TRUE);
+  runner.join();
+  g_serving = nullptr;
+#else
+  const timespec tick{0, 200'000'000};
+  while (!finished) {
+    if (sigtimedwait(&stop_signals, nullptr, &tick) > 0) {
+      server.stop();
+      break;
+    }
+  }
+  runner.join();
+#endif
+  return 0;
+}
+
 }  // namespace halvex

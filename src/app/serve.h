@@ -1,7 +1,46 @@
 #pragma once
+// Serve mode: the interface and the commands over loopback HTTP for any browser.
+#include <memory>
+#include <string>
+
+#include "lib/context.h"
+#include "lib/result.h"
 #include "platform/platform.h"
 
 namespace halvex {
-// Serves the interface and the commands over loopback HTTP until interrupted.
+
+// A per-run secret: 32 bytes from the system's CSPRNG as 43 URL-safe base64 characters.
+std::string random_token();
+
+class ServeServer {
+ public:
+  // An empty token draws a random one.
+  explicit ServeServer(platform::Platform& p, std::string token = {});
+  ~ServeServer();
+  ServeServer(const ServeServer&) = delete;
+  ServeServer& operator=(const ServeServer&) = delete;
+
+  // Binds 127.0.0.1 (port 0: any free port) and returns the port.
+  Result<int> bind(int port);
+  // Answers requests until stop(); call after bind().
+  void run();
+  // From any thread: ends the event streams, then the listener.
+  void stop();
+
+  int port() const;
+  const std::string& token() const;
+  // The address to open, token in the fragment (never sent to the server by the browser).
+  std::string url() const;
+  // Where commands' events go; they fan out to every connected event stream.
+  Emitter& events();
+
+  struct Impl;
+
+ private:
+  std::unique_ptr<Impl> impl_;
+};
+
+// Serves the interface and the commands over loopback HTTP until SIGINT/SIGTERM.
 int run_serve(platform::Platform& p, int port);
+
 }  // namespace halvex
