@@ -20,7 +20,8 @@ foreach(dir ${HALVEX_TEST_DIRS})
   # Tests of one platform's own layer (a folder or file named after it) build only on that platform.
   foreach(source ${sources})
     file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR}/tests ${source})
-    if((WIN32 AND rel MATCHES "linux") OR (NOT WIN32 AND rel MATCHES "windows"))
+    # The window and serve mode (tests/app) are not part of the Windows build yet.
+    if((WIN32 AND rel MATCHES "linux|^app/") OR (NOT WIN32 AND rel MATCHES "windows"))
       list(REMOVE_ITEM sources ${source})
     endif()
   endforeach()
