@@ -226,6 +226,6 @@ class Platform {
 };
 
 // "windows", "linux" or "sim:FILE"; empty = the host's own.
-Result<std::unique_ptr<Platform>> make_platform(std::string_view spec);
+Result<std::unique_ptr<Platform>> make_platform(std::string_view choice);
 
 }  // namespace halvex::platform

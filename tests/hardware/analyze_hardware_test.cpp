@@ -7,10 +7,10 @@
 namespace halvex::hardware {
 namespace {
 
-using test::MachineSpec;
+using test::MachineSetup;
 
-Json analyze(const MachineSpec& spec) {
-  test::SimRig rig(test::machine(spec));
+Json analyze(const MachineSetup& setup) {
+  test::SimRig rig(test::machine(setup));
   auto r = rig.call("analyze_hardware");
   if (!r) ADD_FAILURE() << r.error();
   return r ? *r : Json();
@@ -29,8 +29,8 @@ std::vector<std::string> severities(const Json& a) {
 }
 
 // An X3D processor on good memory: only its info notice.
-MachineSpec x3d_machine() {
-  MachineSpec m;
+MachineSetup x3d_machine() {
+  MachineSetup m;
   m.cpu = test::cpu_row("AMD Ryzen 7 7800X3D 8-Core Processor", 4200);
   m.percent = 119;  // 4998 MHz, within 150 of the 5000 boost
   m.memory = Json::array({test::module_row("DIMM_A2", 16, 6000, 6000), test::module_row("DIMM_B2", 16, 6000, 6000)});
@@ -38,7 +38,7 @@ MachineSpec x3d_machine() {
 }
 
 TEST(AnalyzeHardware, ScoreAndSummaryOfWholeMachines) {
-  auto clean = analyze(MachineSpec{});
+  auto clean = analyze(MachineSetup{});
   EXPECT_EQ(clean["issues"], Json::array());
   EXPECT_EQ(clean["score"], 100);
   EXPECT_EQ(clean["summary"], "Железо настроено оптимально для CS2");
@@ -53,7 +53,7 @@ TEST(AnalyzeHardware, ScoreAndSummaryOfWholeMachines) {
   EXPECT_EQ(x3d["score"], 97);
   EXPECT_EQ(x3d["summary"], "Железо настроено оптимально для CS2");
 
-  MachineSpec warnings;  // boost 200 below, 8 GB in two modules, a 2 GB card
+  MachineSetup warnings;  // boost 200 below, 8 GB in two modules, a 2 GB card
   warnings.percent.reset();
   warnings.cpu = test::cpu_row("13th Gen Intel(R) Core(TM) i7-13700K", 5200);
   warnings.memory = Json::array({test::module_row("DIMM_A1", 4, 5600, 5600), test::module_row("DIMM_B1", 4, 5600, 5600)});
@@ -64,7 +64,7 @@ TEST(AnalyzeHardware, ScoreAndSummaryOfWholeMachines) {
   EXPECT_EQ(w["score"], 70);
   EXPECT_EQ(w["summary"], "3 параметров железа работают ниже потенциала");
 
-  MachineSpec broken;  // boost far below, one module below its rating, a failing hot hard disk
+  MachineSetup broken;  // boost far below, one module below its rating, a failing hot hard disk
   broken.cpu = test::cpu_row("13th Gen Intel(R) Core(TM) i7-13700K", 5000);
   broken.percent = 0;
   broken.memory = Json::array({test::module_row("DIMM_A1", 16, 5600, 4800)});
@@ -80,7 +80,7 @@ TEST(AnalyzeHardware, ScoreAndSummaryOfWholeMachines) {
 }
 
 TEST(AnalyzeHardware, IssuesKeepTheirOrder) {
-  MachineSpec m;  // every stage contributes: X3D, memory, disk and graphics rules
+  MachineSetup m;  // every stage contributes: X3D, memory, disk and graphics rules
   m.cpu = test::cpu_row("AMD Ryzen 9 7950X3D 16-Core Processor", 4200);
   m.percent = 0;
   m.memory = Json::array({test::module_row("DIMM_A1", 8, 6000, 3200)});
@@ -103,7 +103,7 @@ TEST(AnalyzeHardware, IssuesKeepTheirOrder) {
 }
 
 TEST(AnalyzeHardware, FailuresOfTheEssentialQueries) {
-  MachineSpec m;
+  MachineSetup m;
   Json no_namespace = test::machine(m);
   no_namespace["wmi"]["ROOT\\CIMV2"] = nullptr;
   EXPECT_EQ(analyze_error(no_namespace), "WMI connect to ROOT\\CIMV2 failed: Invalid namespace (0x8004100E)");
@@ -111,12 +111,12 @@ TEST(AnalyzeHardware, FailuresOfTheEssentialQueries) {
   m.cpu = Json::array();
   EXPECT_EQ(analyze_error(test::machine(m)), "No CPU found");
 
-  MachineSpec memory;
+  MachineSetup memory;
   memory.memory_fails = true;
   EXPECT_EQ(analyze_error(test::machine(memory)), "WMI query failed: Invalid query (0x80041017)");
 
   // Disk and adapter queries degrade silently.
-  Json quiet = test::machine(MachineSpec{});
+  Json quiet = test::machine(MachineSetup{});
   quiet["wmi"]["ROOT\\CIMV2"].erase(std::string(kDiskQuery));
   quiet["wmi"]["ROOT\\CIMV2"].erase(std::string(kGpuQuery));
   test::SimRig rig(quiet);
@@ -127,7 +127,7 @@ TEST(AnalyzeHardware, FailuresOfTheEssentialQueries) {
 }
 
 TEST(AnalyzeHardware, ResultReadsBackUnchanged) {
-  MachineSpec m = x3d_machine();
+  MachineSetup m = x3d_machine();
   m.smart = Json::array({test::smart_row(194, 66)});
   m.gpus = Json::array({test::gpu_row("Microsoft Basic Display Adapter")});  // gpu null
   auto j = analyze(m);
@@ -180,7 +180,7 @@ TEST(AnalyzeHardware, ScoreTable) {
 // Through the real binary, as the interface's batch would run it.
 TEST(AnalyzeHardware, BatchOnASimulatedMachine) {
   test::TempDir dir;
-  MachineSpec m = x3d_machine();
+  MachineSetup m = x3d_machine();
   m.memory = Json::array({test::module_row("DIMM_A1", 16, 6000, 3200), test::module_row("DIMM_B1", 16, 6000, 3200)});
   m.disks = Json::array({test::disk_row("Samsung SSD 980 PRO 1TB", "SCSI")});
   m.gpus = Json::array({test::gpu_row("Microsoft Basic Display Adapter"), test::gpu_row("NVIDIA GeForce RTX 4070", 4293918720u)});

@@ -139,17 +139,17 @@ TEST(CpuIssues, X3dNoticeDependsOnChipletCount) {
 // The probe through the platform: four samples after 150 ms, the largest one wins, and the load
 // ends at 600 ms on the machine's clock.
 TEST(LoadProbe, SamplesTheCounterOnTheMachineClock) {
-  test::MachineSpec spec;
-  spec.percent = 112;
-  test::SimRig rig(test::machine(spec));
+  test::MachineSetup setup;
+  setup.percent = 112;
+  test::SimRig rig(test::machine(setup));
   auto wmi = rig.platform->wmi_connect("ROOT\\CIMV2");
   ASSERT_TRUE(wmi);
   uint64_t start = rig.platform->now_ms();
   EXPECT_EQ(measure_max_clock(*rig.platform, **wmi, 4501), 5041u);
   EXPECT_EQ(rig.platform->now_ms() - start, 600u);
 
-  spec.percent.reset();  // every counter query fails
-  test::SimRig failing(test::machine(spec));
+  setup.percent.reset();  // every counter query fails
+  test::SimRig failing(test::machine(setup));
   auto wmi2 = failing.platform->wmi_connect("ROOT\\CIMV2");
   EXPECT_EQ(measure_max_clock(*failing.platform, **wmi2, 3400), 3400u);
 }

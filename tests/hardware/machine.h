@@ -56,7 +56,7 @@ inline Json smart_row(uint8_t id, uint8_t raw0, size_t pad_to = 0) {
   return {{"VendorSpecific", {{"arr", bytes}}}};
 }
 
-struct MachineSpec {
+struct MachineSetup {
   Json cpu = cpu_row("13th Gen Intel(R) Core(TM) i7-13700K", 3400);
   std::optional<uint64_t> percent = 160;  // none: the counter query fails
   Json memory = Json::array({module_row("DIMM_A1", 16, 5600, 5600), module_row("DIMM_B1", 16, 5600, 5600)});
@@ -67,7 +67,7 @@ struct MachineSpec {
   size_t logical_cpus = 8;
 };
 
-inline Json machine(const MachineSpec& m) {
+inline Json machine(const MachineSetup& m) {
   using namespace hardware;
   Json cim = Json::object();
   cim[std::string(kProcessorQuery)] = m.cpu.is_array() ? m.cpu : Json::array({m.cpu});

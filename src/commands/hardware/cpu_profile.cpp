@@ -16,7 +16,7 @@ namespace halvex::hardware {
 namespace {
 
 // Searched from the top: longer names ("13900ks", "...x3d") stand before the names they contain.
-constexpr CpuModelSpec kCpuModels[] = {
+constexpr CpuModelRow kCpuModels[] = {
     {{"9950x3d", ""}, "Zen 5 (3D V-Cache)", 4300, 5700, 6000, "DDR5"},
     {{"9900x3d", ""}, "Zen 5 (3D V-Cache)", 4400, 5500, 6000, "DDR5"},
     {{"9800x3d", ""}, "Zen 5 (3D V-Cache)", 4700, 5200, 6000, "DDR5"},
@@ -198,16 +198,16 @@ uint32_t measure_max_clock(platform::Platform& p, platform::WmiConnection& wmi, 
   return clock_from_performance(max_clock, best);
 }
 
-const CpuModelSpec* find_cpu_model(std::string_view lower) {
+const CpuModelRow* find_cpu_model(std::string_view lower) {
   for (const auto& row : kCpuModels)
     for (auto sub : row.matches)
       if (!sub.empty() && occurs_as_model(lower, sub)) return &row;
   return nullptr;
 }
 
-size_t cpu_model_row(const CpuModelSpec* spec) {
-  if (!spec) return 0;
-  return static_cast<size_t>(spec - kCpuModels) + 1;
+size_t cpu_model_row(const CpuModelRow* table_row) {
+  if (!table_row) return 0;
+  return static_cast<size_t>(table_row - kCpuModels) + 1;
 }
 
 BuiltCpuProfile build_cpu_profile(const ProcessorInfo& info, uint32_t measured) {
@@ -217,8 +217,8 @@ BuiltCpuProfile build_cpu_profile(const ProcessorInfo& info, uint32_t measured) 
   p.cores = info.cores;
   p.logical = info.logical;
   p.current_max_clock_mhz = std::max(measured, info.max_clock);
-  out.spec = find_cpu_model(unicode_lower(info.name));
-  if (const auto* s = out.spec) {
+  out.table_row = find_cpu_model(unicode_lower(info.name));
+  if (const auto* s = out.table_row) {
     p.base_clock_mhz = s->base_mhz;
     p.expected_boost_mhz = s->boost_mhz;
     p.architecture = s->architecture;

@@ -19,7 +19,7 @@ struct ProcessorInfo {
   uint32_t max_clock = 0;
 };
 
-struct CpuModelSpec {
+struct CpuModelRow {
   std::string_view matches[2];  // an empty second entry is unused
   std::string_view architecture;
   uint32_t base_mhz;
@@ -43,13 +43,13 @@ uint32_t measure_max_clock(platform::Platform& p, platform::WmiConnection& wmi, 
 uint32_t clock_from_performance(uint32_t max_clock, uint64_t percent);
 
 // The first table row any of whose substrings occurs in the lower-cased name.
-const CpuModelSpec* find_cpu_model(std::string_view lower_name);
+const CpuModelRow* find_cpu_model(std::string_view lower_name);
 // Row number (1-based) of a table row, for diagnostics and tests.
-size_t cpu_model_row(const CpuModelSpec* spec);
+size_t cpu_model_row(const CpuModelRow* table_row);
 
 struct BuiltCpuProfile {
   CpuProfile profile;
-  const CpuModelSpec* spec = nullptr;
+  const CpuModelRow* table_row = nullptr;
 };
 BuiltCpuProfile build_cpu_profile(const ProcessorInfo& info, uint32_t measured);
 
