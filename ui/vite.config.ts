@@ -1,11 +1,18 @@
 import { defineConfig } from "vite";
 import react from "@vitejs/plugin-react";
+import { readFileSync } from "node:fs";
+
+// The version has one source: the project line of the top-level CMakeLists.txt.
+const cmake = readFileSync(new URL("../CMakeLists.txt", import.meta.url), "utf8");
+const version = /project\(halvex\s+VERSION\s+(\d+\.\d+\.\d+)/.exec(cmake)?.[1];
+if (!version) throw new Error("no project version in CMakeLists.txt");
 
 // Relative asset paths: the same build is served from the desktop's custom scheme and from
 // the loopback server of `halvex serve`.
 export default defineConfig({
   base: "./",
   plugins: [react()],
+  define: { __APP_VERSION__: JSON.stringify(version) },
   build: {
     outDir: "dist",
     emptyOutDir: true,

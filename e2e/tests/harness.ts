@@ -2,7 +2,7 @@
 // at it, the real binary's serve mode, and a local update server.
 import { test as base, expect, type Page } from "@playwright/test";
 import { spawn, type ChildProcess } from "node:child_process";
-import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import http from "node:http";
 import { tmpdir } from "node:os";
 import path from "node:path";
@@ -11,6 +11,10 @@ import { fileURLToPath } from "node:url";
 const here = path.dirname(fileURLToPath(import.meta.url));
 export const repoRoot = path.resolve(here, "..", "..");
 export const artifacts = path.join(repoRoot, "e2e", "artifacts");
+/** The program's version, from its one source (the project line of CMakeLists.txt). */
+export const APP_VERSION = /project\(halvex\s+VERSION\s+(\d+\.\d+\.\d+)/.exec(
+  readFileSync(path.join(repoRoot, "CMakeLists.txt"), "utf8"),
+)![1];
 
 /** The program under test: the build whose update origin is this suite's update server. */
 export const halvexBinary = process.env.HALVEX_BINARY ?? path.join(repoRoot, "build", "dev", "halvex_e2e");

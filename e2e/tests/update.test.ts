@@ -1,5 +1,5 @@
 // The update notice against a local update server.
-import { expect, startUpdateServer, test, updateOrigin } from "./harness";
+import { APP_VERSION, expect, startUpdateServer, test, updateOrigin } from "./harness";
 
 const HASH = "a".repeat(64);
 const good = (version: string) => ({
@@ -21,7 +21,7 @@ test("a newer manifest shows the banner and its download opens the manifest's ad
     await expect(banner).toContainText("Что нового в v0.1.0");
     const q = server.requests[0];
     expect(q.get("lang")).toBe("ru");
-    expect(q.get("current")).toBe("0.0.5");
+    expect(q.get("current")).toBe(APP_VERSION);
     expect(Number(q.get("t"))).toBeGreaterThan(0);
 
     await banner.getByRole("button", { name: "Скачать" }).click();
@@ -33,7 +33,7 @@ test("a newer manifest shows the banner and its download opens the manifest's ad
 
 const NO_BANNER: [string, unknown][] = [
   ["an older version", good("0.0.4")],
-  ["the same version", good("0.0.5")],
+  ["the same version", good(APP_VERSION)],
   ["a two-part version", good("1.0")],
   ["a download on another host", { ...good("0.1.0"), url: "http://127.0.0.2:47615/downloads/x.exe" }],
   ["a short hash", { ...good("0.1.0"), sha256: "a".repeat(63) }],

@@ -10,7 +10,7 @@
 
 namespace halvex {
 
-inline constexpr const char* kVersion = "0.0.5";
+inline constexpr const char* kVersion = HALVEX_VERSION;  // CMake's project version
 
 struct CliOptions {
   std::string platform;  // empty = the host's own

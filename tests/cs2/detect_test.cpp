@@ -184,7 +184,7 @@ TEST(DetectCli, BatchWithSimMachineAndLinuxHome) {
   EXPECT_EQ(bad.exit_code, 1);
   EXPECT_EQ(bad.err, "invalid args `overridePath` for command `detect_cs2`: invalid type: integer `1`, expected a string\n");
   EXPECT_EQ(test::run_halvex({"--bogus"}).exit_code, 2);
-  EXPECT_EQ(test::run_halvex({"--version"}).out, "halvex 0.0.5\n");
+  EXPECT_EQ(test::run_halvex({"--version"}).out, "halvex " HALVEX_VERSION "\n");
 }
 
 }  // namespace

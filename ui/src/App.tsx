@@ -1,13 +1,18 @@
+import { lazy, Suspense } from "react";
 import { HashRouter, Navigate, Route, Routes } from "react-router-dom";
 import { Shell } from "./components/shell/Shell";
-import AnalyzerPage from "./pages/analyzer/AnalyzerPage";
-import BindsPage from "./pages/binds/BindsPage";
-import ConstructorPage from "./pages/constructor/ConstructorPage";
-import DashboardPage from "./pages/dashboard/DashboardPage";
-import HardwarePage from "./pages/hardware/HardwarePage";
-import OptimizerPage from "./pages/optimizer/OptimizerPage";
-import ProsPage from "./pages/pros/ProsPage";
-import SettingsPage from "./pages/settings/SettingsPage";
+
+// Each page is its own chunk, loaded on its first visit.
+const DashboardPage = lazy(() => import("./pages/dashboard/DashboardPage"));
+const ConstructorPage = lazy(() => import("./pages/constructor/ConstructorPage"));
+const BindsPage = lazy(() => import("./pages/binds/BindsPage"));
+const ProsPage = lazy(() => import("./pages/pros/ProsPage"));
+const AnalyzerPage = lazy(() => import("./pages/analyzer/AnalyzerPage"));
+const HardwarePage = lazy(() => import("./pages/hardware/HardwarePage"));
+const OptimizerPage = lazy(() => import("./pages/optimizer/OptimizerPage"));
+const SettingsPage = lazy(() => import("./pages/settings/SettingsPage"));
+
+const page = (element: JSX.Element) => <Suspense fallback={null}>{element}</Suspense>;
 
 // Hash routing: the page is served both from the desktop's custom scheme and from loopback
 // HTTP, and neither server knows the interface's routes.
@@ -16,14 +21,14 @@ export default function App() {
     <HashRouter>
       <Routes>
         <Route element={<Shell />}>
-          <Route index element={<DashboardPage />} />
-          <Route path="constructor" element={<ConstructorPage />} />
-          <Route path="binds" element={<BindsPage />} />
-          <Route path="pros" element={<ProsPage />} />
-          <Route path="analyzer" element={<AnalyzerPage />} />
-          <Route path="hardware" element={<HardwarePage />} />
-          <Route path="optimizer" element={<OptimizerPage />} />
-          <Route path="settings" element={<SettingsPage />} />
+          <Route index element={page(<DashboardPage />)} />
+          <Route path="constructor" element={page(<ConstructorPage />)} />
+          <Route path="binds" element={page(<BindsPage />)} />
+          <Route path="pros" element={page(<ProsPage />)} />
+          <Route path="analyzer" element={page(<AnalyzerPage />)} />
+          <Route path="hardware" element={page(<HardwarePage />)} />
+          <Route path="optimizer" element={page(<OptimizerPage />)} />
+          <Route path="settings" element={page(<SettingsPage />)} />
           <Route path="*" element={<Navigate to="/" replace />} />
         </Route>
       </Routes>

@@ -7,3 +7,6 @@ interface ImportMetaEnv {
 interface ImportMeta {
   readonly env: ImportMetaEnv;
 }
+
+/** The project version, from CMakeLists.txt (vite.config.ts). */
+declare const __APP_VERSION__: string;

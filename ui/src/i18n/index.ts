@@ -26,3 +26,12 @@ export function currentLanguage(): Lang {
 }
 
 export default i18n;
+
+/**
+ * Adds a page's texts under its own namespace; each page registers its texts when its chunk
+ * loads (`useTranslation(ns)` then finds them), so the shell's bundle carries only its own.
+ */
+export function registerTexts(ns: string, texts: { en: Record<string, unknown>; ru: Record<string, unknown> }) {
+  if (!i18n.hasResourceBundle("en", ns)) i18n.addResourceBundle("en", ns, texts.en, true, true);
+  if (!i18n.hasResourceBundle("ru", ns)) i18n.addResourceBundle("ru", ns, texts.ru, true, true);
+}

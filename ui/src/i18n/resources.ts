@@ -1,4 +1,4 @@
-// The shell's own texts; the pages' texts are Russian only and live with the pages.
+// The shell's own texts; each page registers its own namespace from its folder (registerTexts).
 export const resources = {
   en: {
     translation: {

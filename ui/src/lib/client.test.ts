@@ -2,7 +2,7 @@
 import { readFileSync } from "node:fs";
 import { resolve } from "node:path";
 import { describe, expect, it } from "vitest";
-import { api, useTransportForTests } from "./client";
+import { api, setTransportForTests } from "./client";
 import type { Transport } from "./transport";
 
 // The back end's own list of command names, so that a misspelt name fails here rather than
@@ -15,7 +15,7 @@ function backendCommandNames(): string[] {
 
 describe("command client", () => {
   const calls: [string, Record<string, unknown>][] = [];
-  useTransportForTests({
+  setTransportForTests({
     kind: "sample",
     invoke: async (command, args) => {
       calls.push([command, args]);

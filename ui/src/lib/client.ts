@@ -16,7 +16,7 @@ export function setFolderPrompter(prompter: FolderPrompter | null) {
 let transport: Transport = chooseTransport(window as never, () => folderPrompter);
 
 /** Replaces the transport (tests only). */
-export function useTransportForTests(t: Transport) {
+export function setTransportForTests(t: Transport) {
   transport = t;
 }
 

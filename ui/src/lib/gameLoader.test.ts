@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from "vitest";
-import { initialGameState, type GameState } from "../stores/game";
+import { initialGameState, type GameState } from "./gameState";
 import { createGameLoader, type LoaderDeps } from "./gameLoader";
 import type { Cs2Config, Cs2Detection } from "./types";
 

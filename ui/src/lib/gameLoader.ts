@@ -2,7 +2,7 @@
 // detection routine the pages share, the profile switch and the configuration watcher.
 import { errorText } from "./errors";
 import type { Cs2Config, Cs2Detection, SteamProfile } from "./types";
-import type { GameState } from "../stores/game";
+import type { GameState } from "./gameState";
 
 export interface LoaderDeps {
   detectCs2(overridePath?: string | null): Promise<Cs2Detection>;

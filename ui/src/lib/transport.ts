@@ -112,7 +112,7 @@ function desktopTransport(win: HostWindow, bridge: BridgeHandler): Transport {
 /** Takes the serve token out of the address (it must not stay visible or in the history). */
 export function takeServeToken(win: HostWindow): string | null {
   const match = /^#token=([^&]+)/.exec(win.location.hash);
-  let fromHash: string | null = null;
+  let fromHash: string | null;
   try {
     fromHash = match ? decodeURIComponent(match[1]) : null;
   } catch {
@@ -144,7 +144,7 @@ function serveTransport(win: HostWindow, token: string, prompter: () => FolderPr
       throw new CommandError(errorText(e));
     }
     const text = await res.text();
-    let body: unknown = undefined;
+    let body: unknown;
     try {
       body = text === "" ? undefined : JSON.parse(text);
     } catch {

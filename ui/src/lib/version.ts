@@ -1,4 +1,4 @@
-export const APP_VERSION = "0.0.5";
+export const APP_VERSION: string = __APP_VERSION__;
 
 const VERSION_FORM = /^v?(\d+)\.(\d+)\.(\d+)$/;
 

@@ -1,33 +1,6 @@
 import { create } from "zustand";
-import type { Cs2Config, Cs2Detection, HardwareAnalysis, SystemInfo } from "../lib/types";
+import { initialGameState, type GameState } from "../lib/gameState";
 
-// Shared by every page, kept for the run, never persisted.
-export interface GameState {
-  systemInfo: SystemInfo | null;
-  systemLoading: boolean;
-  systemError: string | null;
-
-  detection: Cs2Detection | null;
-  config: Cs2Config | null;
-  gameLoading: boolean;
-  gameError: string | null;
-
-  hardware: HardwareAnalysis | null;
-  hardwareLoading: boolean;
-  hardwareError: string | null;
-}
-
-export const initialGameState: GameState = {
-  systemInfo: null,
-  systemLoading: false,
-  systemError: null,
-  detection: null,
-  config: null,
-  gameLoading: false,
-  gameError: null,
-  hardware: null,
-  hardwareLoading: false,
-  hardwareError: null,
-};
+export { initialGameState, type GameState };
 
 export const useGameStore = create<GameState>()(() => ({ ...initialGameState }));

@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
-import { useTransportForTests } from "../../lib/client";
+import { setTransportForTests } from "../../lib/client";
 import type { Transport } from "../../lib/transport";
 import type { Cs2Detection } from "../../lib/types";
 import { initialGameState, useGameStore } from "../../stores/game";
@@ -20,7 +20,7 @@ const detection: Cs2Detection = {
 let calls: [string, Record<string, unknown>][] = [];
 function answer(replies: Record<string, unknown>) {
   calls = [];
-  useTransportForTests({
+  setTransportForTests({
     kind: "sample",
     invoke: async (command, args) => {
       calls.push([command, args]);
