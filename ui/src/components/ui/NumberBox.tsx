@@ -9,13 +9,15 @@ export interface NumberBoxProps extends NumberRange {
   label: string;
   className?: string;
   disabled?: boolean;
+  /** Value typed text that is not a number gives instead of restoring the previous one. */
+  fallback?: number;
 }
 
 /**
  * A text box for a number: "," or "." as decimal separator; on Enter or leaving the box the
  * text is rounded to the step and clamped; text that is not a number, and Escape, restore it.
  */
-export function NumberBox({ value, onChange, label, min, max, step, className, disabled }: NumberBoxProps) {
+export function NumberBox({ value, onChange, label, min, max, step, className, disabled, fallback }: NumberBoxProps) {
   const shown = formatNumberBox(value, step);
   const [text, setText] = useState(shown);
   const [editing, setEditing] = useState(false);
@@ -24,7 +26,7 @@ export function NumberBox({ value, onChange, label, min, max, step, className, d
   }, [shown, editing]);
 
   const commit = () => {
-    const next = parseNumberBox(text, { min, max, step }, value);
+    const next = parseNumberBox(text, { min, max, step }, fallback ?? value);
     setEditing(false);
     setText(formatNumberBox(next, step));
     if (next !== value) onChange(next);
