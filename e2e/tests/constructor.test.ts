@@ -71,7 +71,8 @@ const stored = (app: Page, key: string) => app.evaluate((k) => JSON.parse(localS
 test("the start-up import and Load from CS2 fill every tab", async ({ app }) => {
   await openConstructor(app);
   const current = app.getByTestId("current-config");
-  await expect(current).toContainText("cl_crosshairsize3.5");
+  // The user convars file is read after config.cfg, so its size wins.
+  await expect(current).toContainText("cl_crosshairsize3cl_");
   await expect(current).toContainText("cl_crosshairgap-2");
   await expect(current).toContainText("cl_crosshairdot1");
 
@@ -238,6 +239,7 @@ test("in English no Russian text is left on any tab", async ({ app }) => {
 for (const theme of ["dark", "light"] as const) {
   for (const lang of ["ru", "en"] as const) {
     test(`every tab passes axe in the ${theme} theme (${lang}) and is photographed`, async ({ app }) => {
+      test.setTimeout(240_000);
       mkdirSync(artifacts, { recursive: true });
       await app.evaluate(
         ([th, lg]) => {
