@@ -79,19 +79,21 @@ test("the start-up import and Load from CS2 fill every tab", async ({ app }) => 
   // Change the sensitivity, then load again: the file's value comes back.
   await tab(app, "Мышь").click();
   const sens = app.getByRole("textbox", { name: "Чувствительность" });
-  await expect(sens).toHaveValue("1.25");
+  // autoexec.cfg is read after config.cfg: its 1.5 wins over 1.25.
+  await expect(sens).toHaveValue("1.5");
   await sens.fill("3,3");
   await sens.press("Enter");
   await expect(sens).toHaveValue("3.3");
   await app.getByRole("button", { name: "Загрузить из CS2" }).click();
   await expect(app.getByText(/Загружено из CS2 · \d+ параметров · 2 биндов/)).toBeVisible();
-  await expect(sens).toHaveValue("1.25");
+  await expect(sens).toHaveValue("1.5");
   await expect(app.getByRole("textbox", { name: "Множитель в прицеле" })).toHaveValue("0.9");
 
   await tab(app, "HUD").click();
   await expect(app.getByRole("textbox", { name: "Размер HUD" })).toHaveValue("0.7");
   await expect(app.getByTestId("hud-color-label")).toHaveText("Blue");
-  await expect(app.getByTestId("hud-block")).toContainText('cl_radar_scale "0.5"');
+  await expect(app.getByTestId("hud-block")).toContainText('hud_scaling "0.7"');
+  await expect(app.getByRole("textbox", { name: "Масштаб радара" })).toHaveValue("0.5");
   await tab(app, "Звук").click();
   await expect(app.getByRole("textbox", { name: "Музыка MVP" })).toHaveValue("0.4");
   await tab(app, "Видео").click();
