@@ -71,6 +71,12 @@ try {
     await page.goto(`http://127.0.0.1:${port}/#/constructor`);
     await page.getByTestId("crosshair-preview").waitFor();
     if (process.env.BENCH_SCREENSHOT) await page.screenshot({ path: process.env.BENCH_SCREENSHOT });
+    // Main-thread CPU time (not wall time) over the whole run: on a shared, loaded machine the
+    // wall-clock figures include the time the renderer waited for a core.
+    const cdp = await page.context().newCDPSession(page);
+    await cdp.send("Performance.enable");
+    const threadTime = async () => (await cdp.send("Performance.getMetrics")).metrics.find((m) => m.name === "ThreadTime").value;
+    const cpu0 = await threadTime();
     timings = await page.evaluate(async (n) => {
       const thumb = document.querySelector('[role="slider"][aria-label="Размер"], [role="slider"][aria-label="Size"]');
       const canvas = document.querySelector('[data-testid="crosshair-preview"]');
@@ -79,13 +85,24 @@ try {
       for (let i = 0; i < n; i++) {
         // Up and down within the range (2 → 7 → 2), one step per key press, as a drag would.
         const key = Math.floor(i / 10) % 2 === 0 ? "ArrowRight" : "ArrowLeft";
-        const renders = canvas.dataset.renders;
+        // The update reaches the canvas a microtask or so after the event (React flushes the
+        // store change, then the layout effect draws); a MutationObserver on the render
+        // counter marks the moment the new picture has been drawn.
+        const drawn = new Promise((resolve) => {
+          const obs = new MutationObserver(() => {
+            obs.disconnect();
+            resolve(performance.now());
+          });
+          obs.observe(canvas, { attributes: true, attributeFilter: ["data-renders"] });
+          setTimeout(() => {
+            obs.disconnect();
+            resolve(null);
+          }, 200);
+        });
         const t0 = performance.now();
-        // React flushes a discrete event's update synchronously: when dispatch returns, the
-        // store, the component tree and the canvas have all been updated.
         thumb.dispatchEvent(new KeyboardEvent("keydown", { key, bubbles: true, cancelable: true }));
-        const t1 = performance.now();
-        if (canvas.dataset.renders !== renders) {
+        const t1 = await drawn;
+        if (t1 !== null) {
           update.push(t1 - t0);
           draw.push(Number(canvas.dataset.renderMs));
         }
@@ -93,6 +110,7 @@ try {
       }
       return { update, draw };
     }, steps);
+    timings.cpuPerRender = ((await threadTime()) - cpu0) * 1000 / Math.max(1, timings.update.length);
   } finally {
     await browser.close();
     server.close();
@@ -112,6 +130,7 @@ try {
   console.log(`shell (entry and its static imports)      ${kb(shellJs)} gzip`);
   console.log(`whole app JS (${allJs.length} files)              ${kb(appJs)} gzip`);
   console.log(`slider step → store, React, canvas (${timings.update.length} renders): median ${ms(u.median)}, p95 ${ms(u.p95)}, max ${ms(u.max)}`);
+  console.log(`main-thread CPU per slider step (whole page, all work incl. frames): ${ms(timings.cpuPerRender)}`);
   console.log(`canvas draw alone: median ${ms(d.median)}, p95 ${ms(d.p95)}, max ${ms(d.max)}`);
 } finally {
   rmSync(out, { recursive: true, force: true });

@@ -2,7 +2,7 @@
 // to its parameters in the chosen aspect mode. CrosshairThumbnail draws the crosshair alone on
 // a plain square (pro-player cards, dialogs). Both are plain canvases, redrawn synchronously
 // on every change so a dragged slider updates within the same frame.
-import { useLayoutEffect, useRef } from "react";
+import { memo, useLayoutEffect, useRef } from "react";
 import type { CrosshairParams } from "../lib/crosshair";
 import {
   aspectMode, crosshairShape, FRAME_H, GAME_UNIT, hudLook, parseResolution, previewLayout, scenePicture,
@@ -217,7 +217,7 @@ export function CrosshairPreview({
  * The crosshair alone in a square of `size` pixels on a plain background. One game unit is
  * size/240 pixels unless `unit` magnifies it (small buttons that must show the shape).
  */
-export function CrosshairThumbnail({ params, size = 96, background = "#1b2430", label, unit }: { params: CrosshairParams; size?: number; background?: string; label: string; unit?: number }) {
+export const CrosshairThumbnail = memo(function CrosshairThumbnail({ params, size = 96, background = "#1b2430", label, unit }: { params: CrosshairParams; size?: number; background?: string; label: string; unit?: number }) {
   const ref = useRef<HTMLCanvasElement>(null);
   useLayoutEffect(() => {
     const canvas = ref.current;
@@ -230,7 +230,7 @@ export function CrosshairThumbnail({ params, size = 96, background = "#1b2430", 
     ctx.fillStyle = background;
     ctx.fillRect(0, 0, size, size);
     paintCrosshair(ctx, crosshairShape(params, size / 2, size / 2, unit ?? size / 240));
-  });
+  }, [params, size, background, unit]);
   return <canvas ref={ref} role="img" aria-label={label} style={{ width: size, height: size, display: "block", borderRadius: 6 }} />;
-}
+});
 

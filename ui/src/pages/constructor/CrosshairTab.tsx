@@ -1,7 +1,7 @@
 import * as Collapsible from "@radix-ui/react-collapsible";
 import { NS } from "./texts";
 import { ChevronDown, Copy, Plus, RotateCcw, Trash2 } from "lucide-react";
-import { useState, useSyncExternalStore, type ReactNode } from "react";
+import { memo, useState, useSyncExternalStore, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
 import { CrosshairPreview, CrosshairThumbnail } from "../../components/CrosshairPreview";
 import { Button } from "../../components/ui/Button";
@@ -80,9 +80,6 @@ export function CrosshairTab() {
   const setParams = useCrosshairStore((s) => s.setParams);
   const scene = useCrosshairStore((s) => s.background);
   const setScene = useCrosshairStore((s) => s.setBackground);
-  const favourites = useCrosshairStore((s) => s.favourites);
-  const addFavourite = useCrosshairStore((s) => s.addFavourite);
-  const removeFavourite = useCrosshairStore((s) => s.removeFavourite);
   const viewmodel = useGameSettingsStore((s) => s.viewmodel);
   const hud = useGameSettingsStore((s) => s.hud);
 
@@ -91,7 +88,6 @@ export function CrosshairTab() {
   const [resolution, setResolution] = useState("1920×1080");
   const [showWeapon, setShowWeapon] = useState(true);
   const [showHud, setShowHud] = useState(true);
-  const [favName, setFavName] = useState("");
   const [code, setCode] = useState("");
   const [codeError, setCodeError] = useState(false);
   const wide = useWide();
@@ -100,15 +96,6 @@ export function CrosshairTab() {
   const advice = crosshairAdvice(params);
 
   const set = <K extends keyof CrosshairParams>(key: K) => (value: CrosshairParams[K]) => setParam(key, value);
-  const applyPreset = (name: string, p: CrosshairParams) => {
-    setParams(p);
-    notify.success(t("toast.presetApplied", { name }));
-  };
-  const saveFavourite = () => {
-    addFavourite(favName, (n) => t("crosshair.favouriteFallback", { n }));
-    setFavName("");
-    notify.success(t("toast.favouriteSaved"));
-  };
   const importCode = () => {
     const decoded = decodeCrosshair(code);
     if (!decoded) {
@@ -192,64 +179,6 @@ export function CrosshairTab() {
         {t("crosshair.reset")}
       </Button>
     </FoldingPanel>
-  );
-
-  const profiles = (
-    <section className="panel p-4">
-      <h3 className="text-sm font-semibold">{t("crosshair.profiles")}</h3>
-      <p className="text-xs text-muted-foreground">{t("crosshair.profilesText")}</p>
-      <div className="mt-3 grid grid-cols-2 gap-2 lg:grid-cols-4">
-        {CROSSHAIR_PRESETS.map((p) => (
-          <button
-            key={p.name}
-            type="button"
-            onClick={() => applyPreset(p.name, p.params)}
-            aria-label={t("crosshair.applyNamed", { name: p.name })}
-            className="flex items-center gap-2 rounded-md border bg-background/40 p-2 text-left text-xs font-medium hover:border-primary/50 focus-visible:outline-none focus-visible:ring-2 focus-visible:ring-ring"
-          >
-            <CrosshairThumbnail params={p.params} size={40} unit={THUMB_UNIT} label={t("crosshair.thumbLabel", { name: p.name })} />
-            {p.name}
-          </button>
-        ))}
-      </div>
-      <h4 className="mt-4 text-xs font-semibold">{t("crosshair.favourites")}</h4>
-      <div className="mt-2 flex gap-2">
-        <input
-          value={favName}
-          onChange={(e) => setFavName(e.target.value)}
-          onKeyDown={(e) => e.key === "Enter" && saveFavourite()}
-          aria-label={t("crosshair.favouriteName")}
-          placeholder={t("crosshair.favouriteName")}
-          className="h-8 min-w-0 flex-1 rounded-md border bg-background px-2 text-sm placeholder:text-muted-foreground focus-visible:outline-none focus-visible:ring-2 focus-visible:ring-ring"
-        />
-        <Button size="sm" variant="secondary" onClick={saveFavourite}>
-          <Plus className="h-3.5 w-3.5" />
-          {t("crosshair.add")}
-        </Button>
-      </div>
-      {favourites.length === 0 ? (
-        <p className="mt-2 text-xs text-muted-foreground">{t("crosshair.noFavourites")}</p>
-      ) : (
-        <ul className="mt-2 grid gap-1.5 sm:grid-cols-2">
-          {favourites.map((f) => (
-            <li key={f.id} className="flex items-center gap-2 rounded-md border bg-background/40 p-1.5">
-              <CrosshairThumbnail params={f.params} size={32} unit={THUMB_UNIT * 0.8} label={t("crosshair.thumbLabel", { name: f.name })} />
-              <button
-                type="button"
-                className="min-w-0 flex-1 truncate text-left text-xs font-medium hover:text-primary focus-visible:outline-none focus-visible:ring-2 focus-visible:ring-ring"
-                aria-label={t("crosshair.applyNamed", { name: f.name })}
-                onClick={() => applyPreset(f.name, f.params)}
-              >
-                {f.name}
-              </button>
-              <Button size="icon" variant="ghost" aria-label={t("crosshair.removeNamed", { name: f.name })} onClick={() => removeFavourite(f.id)}>
-                <Trash2 className="h-3.5 w-3.5" />
-              </Button>
-            </li>
-          ))}
-        </ul>
-      )}
-    </section>
   );
 
   const currentConfig: [string, number | boolean][] = [
@@ -365,10 +294,86 @@ export function CrosshairTab() {
             className={mode.stage === "4:3" ? "mx-auto max-w-[75%]" : undefined}
           />
         </div>
-        {profiles}
+        <CrosshairProfiles />
         {!wide && previewPanel}
       </div>
       {wide && <div>{previewPanel}</div>}
     </div>
   );
 }
+
+/** Built-in and favourite crosshairs; kept apart so a slider change does not redraw them. */
+const CrosshairProfiles = memo(function CrosshairProfiles() {
+  const { t } = useTranslation(NS);
+  const setParams = useCrosshairStore((s) => s.setParams);
+  const favourites = useCrosshairStore((s) => s.favourites);
+  const addFavourite = useCrosshairStore((s) => s.addFavourite);
+  const removeFavourite = useCrosshairStore((s) => s.removeFavourite);
+  const [favName, setFavName] = useState("");
+  const applyPreset = (name: string, p: CrosshairParams) => {
+    setParams(p);
+    notify.success(t("toast.presetApplied", { name }));
+  };
+  const saveFavourite = () => {
+    addFavourite(favName, (n) => t("crosshair.favouriteFallback", { n }));
+    setFavName("");
+    notify.success(t("toast.favouriteSaved"));
+  };
+  return (
+    <section className="panel p-4">
+      <h3 className="text-sm font-semibold">{t("crosshair.profiles")}</h3>
+      <p className="text-xs text-muted-foreground">{t("crosshair.profilesText")}</p>
+      <div className="mt-3 grid grid-cols-2 gap-2 lg:grid-cols-4">
+        {CROSSHAIR_PRESETS.map((p) => (
+          <button
+            key={p.name}
+            type="button"
+            onClick={() => applyPreset(p.name, p.params)}
+            aria-label={t("crosshair.applyNamed", { name: p.name })}
+            className="flex items-center gap-2 rounded-md border bg-background/40 p-2 text-left text-xs font-medium hover:border-primary/50 focus-visible:outline-none focus-visible:ring-2 focus-visible:ring-ring"
+          >
+            <CrosshairThumbnail params={p.params} size={40} unit={THUMB_UNIT} label={t("crosshair.thumbLabel", { name: p.name })} />
+            {p.name}
+          </button>
+        ))}
+      </div>
+      <h4 className="mt-4 text-xs font-semibold">{t("crosshair.favourites")}</h4>
+      <div className="mt-2 flex gap-2">
+        <input
+          value={favName}
+          onChange={(e) => setFavName(e.target.value)}
+          onKeyDown={(e) => e.key === "Enter" && saveFavourite()}
+          aria-label={t("crosshair.favouriteName")}
+          placeholder={t("crosshair.favouriteName")}
+          className="h-8 min-w-0 flex-1 rounded-md border bg-background px-2 text-sm placeholder:text-muted-foreground focus-visible:outline-none focus-visible:ring-2 focus-visible:ring-ring"
+        />
+        <Button size="sm" variant="secondary" onClick={saveFavourite}>
+          <Plus className="h-3.5 w-3.5" />
+          {t("crosshair.add")}
+        </Button>
+      </div>
+      {favourites.length === 0 ? (
+        <p className="mt-2 text-xs text-muted-foreground">{t("crosshair.noFavourites")}</p>
+      ) : (
+        <ul className="mt-2 grid gap-1.5 sm:grid-cols-2">
+          {favourites.map((f) => (
+            <li key={f.id} className="flex items-center gap-2 rounded-md border bg-background/40 p-1.5">
+              <CrosshairThumbnail params={f.params} size={32} unit={THUMB_UNIT * 0.8} label={t("crosshair.thumbLabel", { name: f.name })} />
+              <button
+                type="button"
+                className="min-w-0 flex-1 truncate text-left text-xs font-medium hover:text-primary focus-visible:outline-none focus-visible:ring-2 focus-visible:ring-ring"
+                aria-label={t("crosshair.applyNamed", { name: f.name })}
+                onClick={() => applyPreset(f.name, f.params)}
+              >
+                {f.name}
+              </button>
+              <Button size="icon" variant="ghost" aria-label={t("crosshair.removeNamed", { name: f.name })} onClick={() => removeFavourite(f.id)}>
+                <Trash2 className="h-3.5 w-3.5" />
+              </Button>
+            </li>
+          ))}
+        </ul>
+      )}
+    </section>
+  );
+});
