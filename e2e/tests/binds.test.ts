@@ -41,7 +41,7 @@ test("binds keys by capture, adds a macro, blocks on errors and writes the file 
   const dialog = app.getByRole("dialog");
   await expect(dialog.getByTestId("binds-errors")).toHaveText("1");
   await expect(dialog.getByRole("button", { name: "Записать в CS2" })).toBeDisabled();
-  await dialog.getByRole("button", { name: "Отмена" }).last().click();
+  await dialog.getByRole("button", { name: "Отмена" }).click();
   await expect(dialog).toBeHidden();
 
   // Capture: the right Shift is RSHIFT, the keypad 5 is KP_5, the wheel turns name themselves.

@@ -1,7 +1,7 @@
+import { CrosshairThumbnail } from "../../components/CrosshairPreview";
 import type { CrosshairParams } from "../../lib/crosshair";
-import { crosshairShape } from "../../lib/crosshairPreview";
 
-/** The crosshair drawn centred in a square of `size` pixels; one game unit is size/240 pixels. */
+/** The shared thumbnail, or a plain square with "?" while the pro's crosshair is not known. */
 export function CrosshairThumb({
   params,
   size,
@@ -11,43 +11,17 @@ export function CrosshairThumb({
   params: CrosshairParams | null;
   size: number;
   background?: string;
-  label?: string;
+  label: string;
 }) {
-  const c = size / 2;
-  const shape = params ? crosshairShape(params, c, c, size / 240) : null;
+  if (params) return <CrosshairThumbnail params={params} size={size} background={background} label={label} />;
   return (
-    <svg
-      width={size}
-      height={size}
-      viewBox={`0 0 ${size} ${size}`}
-      role={label ? "img" : undefined}
+    <div
+      role="img"
       aria-label={label}
-      aria-hidden={label ? undefined : true}
-      className="shrink-0 rounded-md"
-      style={{ backgroundColor: background }}
+      className="flex shrink-0 items-center justify-center rounded-md text-lg font-semibold text-white"
+      style={{ width: size, height: size, backgroundColor: background }}
     >
-      {shape ? (
-        <>
-          {shape.outlineExtra !== null && (
-            <g stroke="black" strokeOpacity={0.92} strokeWidth={shape.lineWidth + shape.outlineExtra}>
-              {shape.arms.map((a, i) => (
-                <line key={i} {...a} />
-              ))}
-              {shape.dot && <circle cx={shape.dot.x} cy={shape.dot.y} r={shape.dot.r + shape.outlineExtra / 2} fill="black" fillOpacity={0.92} stroke="none" />}
-            </g>
-          )}
-          <g stroke={shape.color} strokeWidth={shape.lineWidth} opacity={shape.opacity}>
-            {shape.arms.map((a, i) => (
-              <line key={i} {...a} />
-            ))}
-            {shape.dot && <circle cx={shape.dot.x} cy={shape.dot.y} r={shape.dot.r} fill={shape.color} stroke="none" />}
-          </g>
-        </>
-      ) : (
-        <text x={c} y={c} textAnchor="middle" dominantBaseline="central" fill="#e5e5e5" fontSize={size / 3}>
-          ?
-        </text>
-      )}
-    </svg>
+      ?
+    </div>
   );
 }

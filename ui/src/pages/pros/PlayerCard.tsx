@@ -20,7 +20,7 @@ export const PlayerCard = memo(function PlayerCard({ player, onOpen }: { player:
       className="panel flex w-full flex-col gap-3 p-4 text-left transition-colors hover:border-primary/50 focus-visible:outline-none focus-visible:ring-2 focus-visible:ring-ring"
     >
       <div className="flex w-full items-start gap-3">
-        <CrosshairThumb params={known ? proCrosshairParams(player.crosshair) : null} size={56} />
+        <CrosshairThumb params={known ? proCrosshairParams(player.crosshair) : null} size={56} label={t("detail.crosshair")} />
         <div className="min-w-0 flex-1">
           <div className="flex items-center gap-1.5">
             <span aria-hidden="true">{player.country}</span>
