@@ -1,6 +1,6 @@
 // The Binds page against the real back end: key capture, macros, validation, writing autoexec.cfg.
 import AxeBuilder from "@axe-core/playwright";
-import { readdirSync, readFileSync, writeFileSync } from "node:fs";
+import { readdirSync, readFileSync } from "node:fs";
 import path from "node:path";
 import type { Page } from "@playwright/test";
 import { artifacts, BACKUP_NAME, expect, openRoute, test } from "./harness";
@@ -27,11 +27,28 @@ async function seriousViolations(page: Page) {
     .map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(" ")).join(", ")}`);
 }
 
+/** A profile file whose binds hold an empty command, loaded on the Constructor page. */
+async function loadProfileWithEmptyBind(page: Page) {
+  await openRoute(page, "/constructor");
+  const crosshair = {
+    style: 4, size: 2, gap: 0, thickness: 1, alpha: 200, dot: false, color: 1, colorR: 255, colorG: 140, colorB: 0,
+    outline: false, outlineThickness: 1, tStyle: false, useAlpha: true, fixedCrosshairGap: 3,
+  };
+  const profile = {
+    version: 1, name: "empty-bind", created: "2026-01-01T00:00:00.000Z", crosshair,
+    viewmodel: {}, hud: {}, mouse: {}, sound: {}, video: {}, game: {}, binds: { F5: "" },
+  };
+  await page.locator('input[type="file"]').setInputFiles({
+    name: "empty-bind.cs2profile.json", mimeType: "application/json", buffer: Buffer.from(JSON.stringify(profile)),
+  });
+  await expect(page.getByText("Профиль «empty-bind» загружен")).toBeVisible();
+}
+
 test("binds keys by capture, adds a macro, blocks on errors and writes the file shown", async ({ app, steam }) => {
-  // The game's config carries an empty bind: a validation error that must block the write.
-  writeFileSync(path.join(steam.cfg, "config.cfg"), 'sensitivity "1.5"\nbind "mouse1" "+attack"\nbind "f5" ""\n');
-  await app.reload();
   await openBinds(app);
+  // A profile brings an empty bind: a validation error that must block the write.
+  await loadProfileWithEmptyBind(app);
+  await openRoute(app, "/binds");
 
   await expect(app.getByTestId("findings")).toHaveText("1 errors · 0 warnings");
   await expect(app.getByText("Ошибки блокируют запись")).toBeVisible();
@@ -146,9 +163,8 @@ test("English texts, accessibility in both themes, screenshots", async ({ app })
       await app.evaluate((l) => localStorage.setItem("halvex.app.lang", l), lang);
       await app.reload();
       await openBinds(app);
-      await key(app, "W").click();
       await app.getByRole("button", { name: lang === "ru" ? "Добавить: Crouch-jump" : "Add: Crouch-jump" }).click();
-      await key(app, "MOUSE4").click();
+      await expect(key(app, "MOUSE4")).toHaveAttribute("aria-pressed", "true");
       await expect(app.getByRole("button", { name: lang === "ru" ? /^Вперёд/ : /^Forward/ })).toBeVisible();
       await app.waitForTimeout(300);
       expect(await seriousViolations(app)).toEqual([]);
