@@ -196,7 +196,9 @@ export function CrosshairPreview({
     ctx.scale(horizontalStretch, 1);
     paintCrosshair(ctx, crosshairShape(params, 0, 0, GAME_UNIT * (frame.h / FRAME_H)));
     ctx.restore();
+    // Read by the render-time benchmark (bench/ui).
     canvas.dataset.renderMs = (performance.now() - started).toFixed(3);
+    canvas.dataset.renders = String(Number(canvas.dataset.renders ?? 0) + 1);
   });
 
   return (
@@ -211,8 +213,11 @@ export function CrosshairPreview({
   );
 }
 
-/** The crosshair alone in a square of `size` pixels on a plain background (one game unit = size/240). */
-export function CrosshairThumbnail({ params, size = 96, background = "#1b2430", label }: { params: CrosshairParams; size?: number; background?: string; label: string }) {
+/**
+ * The crosshair alone in a square of `size` pixels on a plain background. One game unit is
+ * size/240 pixels unless `unit` magnifies it (small buttons that must show the shape).
+ */
+export function CrosshairThumbnail({ params, size = 96, background = "#1b2430", label, unit }: { params: CrosshairParams; size?: number; background?: string; label: string; unit?: number }) {
   const ref = useRef<HTMLCanvasElement>(null);
   useLayoutEffect(() => {
     const canvas = ref.current;
@@ -224,7 +229,7 @@ export function CrosshairThumbnail({ params, size = 96, background = "#1b2430", 
     ctx.setTransform(dpr, 0, 0, dpr, 0, 0);
     ctx.fillStyle = background;
     ctx.fillRect(0, 0, size, size);
-    paintCrosshair(ctx, crosshairShape(params, size / 2, size / 2, size / 240));
+    paintCrosshair(ctx, crosshairShape(params, size / 2, size / 2, unit ?? size / 240));
   });
   return <canvas ref={ref} role="img" aria-label={label} style={{ width: size, height: size, display: "block", borderRadius: 6 }} />;
 }

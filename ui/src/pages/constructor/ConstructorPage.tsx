@@ -13,11 +13,11 @@ import { GameTab } from "./GameTab";
 import { HudTab } from "./HudTab";
 import { MouseTab } from "./MouseTab";
 import { SoundTab } from "./SoundTab";
-import { texts } from "./texts";
+import { NS, texts } from "./texts";
 import { useConstructorActions } from "./useConstructorActions";
 import { VideoTab } from "./VideoTab";
 
-registerTexts("constructor", texts);
+registerTexts(NS, texts);
 
 const TABS = [
   { id: "crosshair", icon: Crosshair },
@@ -29,7 +29,7 @@ const TABS = [
 ] as const;
 
 export default function ConstructorPage() {
-  const { t } = useTranslation("constructor");
+  const { t } = useTranslation(NS);
   const { detection, loading: detecting } = useGameDetection();
   const a = useConstructorActions();
   const fileInput = useRef<HTMLInputElement>(null);

@@ -1,4 +1,5 @@
 import * as Collapsible from "@radix-ui/react-collapsible";
+import { NS } from "./texts";
 import { ChevronDown, Copy, Plus, RotateCcw, Trash2 } from "lucide-react";
 import { useState, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
@@ -18,6 +19,8 @@ import { useCrosshairStore } from "../../stores/crosshair";
 import { useGameSettingsStore } from "../../stores/gameSettings";
 import { SubTitle } from "./parts";
 
+// Magnified so a 40-pixel button still shows the shape.
+const THUMB_UNIT = 3;
 const QUICK_STYLES = [
   { label: "Static", style: 4 },
   { label: "Dynamic", style: 3 },
@@ -37,7 +40,7 @@ const SWATCHES = [
 
 /** A panel that folds away; the header button toggles it. */
 function FoldingPanel({ title, text, children, className }: { title: string; text: string; children: ReactNode; className?: string }) {
-  const { t } = useTranslation("constructor");
+  const { t } = useTranslation(NS);
   const [open, setOpen] = useState(true);
   return (
     <Collapsible.Root open={open} onOpenChange={setOpen} className={cn("panel p-4", className)}>
@@ -58,7 +61,7 @@ function FoldingPanel({ title, text, children, className }: { title: string; tex
 }
 
 export function CrosshairTab() {
-  const { t } = useTranslation("constructor");
+  const { t } = useTranslation(NS);
   const params = useCrosshairStore((s) => s.params);
   const setParam = useCrosshairStore((s) => s.setParam);
   const setParams = useCrosshairStore((s) => s.setParams);
@@ -190,7 +193,7 @@ export function CrosshairTab() {
             aria-label={t("crosshair.applyNamed", { name: p.name })}
             className="flex items-center gap-2 rounded-md border bg-background/40 p-2 text-left text-xs font-medium hover:border-primary/50 focus-visible:outline-none focus-visible:ring-2 focus-visible:ring-ring"
           >
-            <CrosshairThumbnail params={p.params} size={40} label={t("crosshair.thumbLabel", { name: p.name })} />
+            <CrosshairThumbnail params={p.params} size={40} unit={THUMB_UNIT} label={t("crosshair.thumbLabel", { name: p.name })} />
             {p.name}
           </button>
         ))}
@@ -216,7 +219,7 @@ export function CrosshairTab() {
         <ul className="mt-2 grid gap-1.5 sm:grid-cols-2">
           {favourites.map((f) => (
             <li key={f.id} className="flex items-center gap-2 rounded-md border bg-background/40 p-1.5">
-              <CrosshairThumbnail params={f.params} size={32} label={t("crosshair.thumbLabel", { name: f.name })} />
+              <CrosshairThumbnail params={f.params} size={32} unit={THUMB_UNIT * 0.8} label={t("crosshair.thumbLabel", { name: f.name })} />
               <button
                 type="button"
                 className="min-w-0 flex-1 truncate text-left text-xs font-medium hover:text-primary focus-visible:outline-none focus-visible:ring-2 focus-visible:ring-ring"

@@ -1,4 +1,5 @@
 import { RotateCcw } from "lucide-react";
+import { NS } from "./texts";
 import { useTranslation } from "react-i18next";
 import { Button } from "../../components/ui/Button";
 import { ChoiceGroup } from "../../components/ui/ChoiceGroup";
@@ -22,7 +23,7 @@ const SWITCHES: [GameField, string, string][] = [
 ];
 
 export function GameTab() {
-  const { t } = useTranslation("constructor");
+  const { t } = useTranslation(NS);
   const game = useGameSettingsStore((s) => s.game);
   const setField = useGameSettingsStore((s) => s.setField);
   const set = (field: GameField) => (v: unknown) => setField("game", field, v);

@@ -1,4 +1,5 @@
 import { useTranslation } from "react-i18next";
+import { NS } from "./texts";
 import { CrosshairPreview } from "../../components/CrosshairPreview";
 import { ChoiceGroup } from "../../components/ui/ChoiceGroup";
 import { NumberSlider } from "../../components/ui/NumberBox";
@@ -11,7 +12,7 @@ import { useGameSettingsStore } from "../../stores/gameSettings";
 import { CodeLines, Panel } from "./parts";
 
 export function HudTab() {
-  const { t } = useTranslation("constructor");
+  const { t } = useTranslation(NS);
   const hud = useGameSettingsStore((s) => s.hud);
   const viewmodel = useGameSettingsStore((s) => s.viewmodel);
   const setField = useGameSettingsStore((s) => s.setField);

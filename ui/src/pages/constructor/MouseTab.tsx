@@ -1,4 +1,5 @@
 import { RotateCcw } from "lucide-react";
+import { NS } from "./texts";
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import { Button } from "../../components/ui/Button";
@@ -23,7 +24,7 @@ function Figure({ label, value, testId }: { label: string; value: string; testId
 }
 
 export function MouseTab() {
-  const { t } = useTranslation("constructor");
+  const { t } = useTranslation(NS);
   const mouse = useGameSettingsStore((s) => s.mouse);
   const setField = useGameSettingsStore((s) => s.setField);
   const [currentDpi, setCurrentDpi] = useState(() => Math.max(1, mouse.myDpi));

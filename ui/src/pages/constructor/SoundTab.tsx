@@ -1,4 +1,5 @@
 import { useTranslation } from "react-i18next";
+import { NS } from "./texts";
 import { NumberSlider } from "../../components/ui/NumberBox";
 import { Switch } from "../../components/ui/Switch";
 import { currentLanguage } from "../../i18n";
@@ -19,7 +20,7 @@ const VOLUMES: [SoundField, string, string][] = [
 ];
 
 export function SoundTab() {
-  const { t } = useTranslation("constructor");
+  const { t } = useTranslation(NS);
   const sound = useGameSettingsStore((s) => s.sound);
   const setField = useGameSettingsStore((s) => s.setField);
   return (

@@ -1,4 +1,5 @@
 import { Cpu, Loader2, RotateCcw, Save } from "lucide-react";
+import { NS } from "./texts";
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import { Button } from "../../components/ui/Button";
@@ -23,7 +24,7 @@ const PRESET_TONE: Record<string, string> = {
 };
 
 export function VideoTab() {
-  const { t } = useTranslation("constructor");
+  const { t } = useTranslation(NS);
   const video = useGameSettingsStore((s) => s.video);
   const setField = useGameSettingsStore((s) => s.setField);
   const detection = useGameStore((s) => s.detection);

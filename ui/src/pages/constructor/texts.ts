@@ -494,3 +494,9 @@ const en: Texts = {
 };
 
 export const texts = { en, ru };
+
+/**
+ * The i18n namespace. Not "constructor": i18next keeps namespaces as keys of a plain object,
+ * where "constructor" is always found (Object.prototype) and the texts would never be added.
+ */
+export const NS = "constructorPage";

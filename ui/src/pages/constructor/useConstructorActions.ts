@@ -1,6 +1,7 @@
 // The page header's actions: load from CS2, reset, apply all (through the preview dialog),
 // save and load profile files.
 import { useState } from "react";
+import { NS } from "./texts";
 import { useTranslation } from "react-i18next";
 import { currentLanguage } from "../../i18n";
 import { buildConstructorAutoexec } from "../../lib/autoexecBuilder";
@@ -30,7 +31,7 @@ function loadIntoEditors(config: Cs2Config, binds: "merge" | "replace") {
 }
 
 export function useConstructorActions() {
-  const { t } = useTranslation("constructor");
+  const { t } = useTranslation(NS);
   const detection = useGameStore((s) => s.detection);
   const config = useGameStore((s) => s.config);
   const [loading, setLoading] = useState(false);
