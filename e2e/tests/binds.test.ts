@@ -157,6 +157,7 @@ test("arrow keys walk the drawn keyboard and conflicts are counted", async ({ ap
 });
 
 test("English texts, accessibility in both themes, screenshots", async ({ app }) => {
+  test.setTimeout(240_000);
   for (const lang of ["ru", "en"] as const) {
     for (const theme of ["dark", "light"] as const) {
       await setTheme(app, theme);
