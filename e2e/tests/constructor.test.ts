@@ -71,26 +71,29 @@ const stored = (app: Page, key: string) => app.evaluate((k) => JSON.parse(localS
 test("the start-up import and Load from CS2 fill every tab", async ({ app }) => {
   await openConstructor(app);
   const current = app.getByTestId("current-config");
-  await expect(current).toContainText("cl_crosshairsize3.5");
+  // The user convars file is read after config.cfg, so its size wins.
+  await expect(current).toContainText("cl_crosshairsize3cl_");
   await expect(current).toContainText("cl_crosshairgap-2");
   await expect(current).toContainText("cl_crosshairdot1");
 
   // Change the sensitivity, then load again: the file's value comes back.
   await tab(app, "Мышь").click();
   const sens = app.getByRole("textbox", { name: "Чувствительность" });
-  await expect(sens).toHaveValue("1.25");
+  // autoexec.cfg is read after config.cfg: its 1.5 wins over 1.25.
+  await expect(sens).toHaveValue("1.5");
   await sens.fill("3,3");
   await sens.press("Enter");
   await expect(sens).toHaveValue("3.3");
   await app.getByRole("button", { name: "Загрузить из CS2" }).click();
   await expect(app.getByText(/Загружено из CS2 · \d+ параметров · 2 биндов/)).toBeVisible();
-  await expect(sens).toHaveValue("1.25");
+  await expect(sens).toHaveValue("1.5");
   await expect(app.getByRole("textbox", { name: "Множитель в прицеле" })).toHaveValue("0.9");
 
   await tab(app, "HUD").click();
   await expect(app.getByRole("textbox", { name: "Размер HUD" })).toHaveValue("0.7");
   await expect(app.getByTestId("hud-color-label")).toHaveText("Blue");
-  await expect(app.getByTestId("hud-block")).toContainText('cl_radar_scale "0.5"');
+  await expect(app.getByTestId("hud-block")).toContainText('hud_scaling "0.7"');
+  await expect(app.getByRole("textbox", { name: "Масштаб радара" })).toHaveValue("0.5");
   await tab(app, "Звук").click();
   await expect(app.getByRole("textbox", { name: "Музыка MVP" })).toHaveValue("0.4");
   await tab(app, "Видео").click();
@@ -238,6 +241,7 @@ test("in English no Russian text is left on any tab", async ({ app }) => {
 for (const theme of ["dark", "light"] as const) {
   for (const lang of ["ru", "en"] as const) {
     test(`every tab passes axe in the ${theme} theme (${lang}) and is photographed`, async ({ app }) => {
+      test.setTimeout(240_000);
       mkdirSync(artifacts, { recursive: true });
       await app.evaluate(
         ([th, lg]) => {

@@ -1,7 +1,7 @@
 import * as Collapsible from "@radix-ui/react-collapsible";
 import { NS } from "./texts";
 import { ChevronDown, Copy, Plus, RotateCcw, Trash2 } from "lucide-react";
-import { useState, type ReactNode } from "react";
+import { useState, useSyncExternalStore, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
 import { CrosshairPreview, CrosshairThumbnail } from "../../components/CrosshairPreview";
 import { Button } from "../../components/ui/Button";
@@ -37,6 +37,19 @@ const SWATCHES = [
   { value: 4, key: "cyan", hex: "#00FFFF" },
   { value: 5, key: "custom", hex: "#FF8C00" },
 ];
+
+// The preview panel gets its own column only on wide windows (Tailwind's 2xl).
+const WIDE = "(min-width: 1536px)";
+function useWide(): boolean {
+  return useSyncExternalStore(
+    (notify) => {
+      const q = window.matchMedia(WIDE);
+      q.addEventListener("change", notify);
+      return () => q.removeEventListener("change", notify);
+    },
+    () => window.matchMedia(WIDE).matches,
+  );
+}
 
 /** A panel that folds away; the header button toggles it. */
 function FoldingPanel({ title, text, children, className }: { title: string; text: string; children: ReactNode; className?: string }) {
@@ -81,6 +94,7 @@ export function CrosshairTab() {
   const [favName, setFavName] = useState("");
   const [code, setCode] = useState("");
   const [codeError, setCodeError] = useState(false);
+  const wide = useWide();
   const mode = aspectMode(modeId);
   const shareCode = encodeCrosshair(params);
   const advice = crosshairAdvice(params);
@@ -352,9 +366,9 @@ export function CrosshairTab() {
           />
         </div>
         {profiles}
-        <div className="2xl:hidden">{previewPanel}</div>
+        {!wide && previewPanel}
       </div>
-      <div className="hidden 2xl:block">{previewPanel}</div>
+      {wide && <div>{previewPanel}</div>}
     </div>
   );
 }
