@@ -9,6 +9,8 @@ const OLD_AUTOEXEC = "// current autoexec\nsensitivity 1.5\n";
 
 const key = (page: Page, name: string) => page.locator(`[data-key="${name}"]`);
 
+test.describe.configure({ timeout: 240_000 });
+
 /** Opens the page once the start-up import has replaced the stored binds with the game's. */
 async function openBinds(page: Page) {
   await openRoute(page, "/binds");
@@ -128,7 +130,7 @@ test("binds keys by capture, adds a macro, blocks on errors and writes the file 
   ]);
   await app.screenshot({ path: path.join(artifacts, "binds-preview-ru-dark.png") });
 
-  await dialog.getByRole("button", { name: "Записать в CS2" }).click();
+  await dialog.getByRole("button", { name: "Записать в CS2" }).press("Enter");
   await expect(app.getByText("Бинды применены в CS2!")).toBeVisible();
   await expect(dialog).toBeHidden();
   expect(readFileSync(path.join(steam.cfg, "autoexec.cfg"), "utf8")).toBe(lines.join("\n"));
@@ -157,7 +159,6 @@ test("arrow keys walk the drawn keyboard and conflicts are counted", async ({ ap
 });
 
 test("English texts, accessibility in both themes, screenshots", async ({ app }) => {
-  test.setTimeout(240_000);
   for (const lang of ["ru", "en"] as const) {
     for (const theme of ["dark", "light"] as const) {
       await setTheme(app, theme);

@@ -53,6 +53,9 @@ const test = base.extend({
 
 const card = (p: Page, id: string) => p.locator(`[data-player="${id}"]`);
 
+// 23 fetches one after another through the real server; the shared machine is slow.
+test.describe.configure({ timeout: 240_000 });
+
 async function seriousViolations(p: Page) {
   const result = await new AxeBuilder({ page: p }).analyze();
   return result.violations
@@ -63,14 +66,14 @@ async function seriousViolations(p: Page) {
 async function refreshAll(app: Page) {
   // Each fetch is held back a little so that the running state can be seen.
   await app.route("**/ipc/fetch_prosettings_player", async (route) => {
-    await new Promise((r) => setTimeout(r, 60));
+    await new Promise((r) => setTimeout(r, 40));
     await route.continue();
   });
   await app.getByRole("button", { name: "Refresh all" }).click();
   await expect(app.getByRole("button", { name: "Refreshing..." })).toBeDisabled();
   await expect(app.getByText(/^Обновление: \S+/)).toBeVisible();
   await expect(app.getByText(/^\d+\/23 · ошибок [01]$/)).toBeVisible();
-  await expect(app.getByText("Обновление завершено")).toBeVisible({ timeout: 30_000 });
+  await expect(app.getByText("Обновление завершено")).toBeVisible({ timeout: 120_000 });
   await expect(app.getByText("23/23 · ошибок 1")).toBeVisible();
   await expect(app.getByText("Обновлено игроков: 22. Ошибок: 1.")).toBeVisible();
   await app.unroute("**/ipc/fetch_prosettings_player");
@@ -110,9 +113,9 @@ test("refresh all shows progress and one error, merges the pages and keeps the c
   await app.getByRole("radio", { name: "IGL" }).click();
   await expect(app.getByTestId("pros-count")).toHaveText("3 игроков");
   await app.getByRole("radio", { name: "Все" }).click();
-  await app.getByRole("button", { name: "eDPI" }).click();
+  await app.getByRole("button", { name: "eDPI", exact: true }).click();
   await expect(app.getByTestId("pro-cards").locator("li").first()).toContainText("donk");
-  await app.getByRole("button", { name: "eDPI" }).click();
+  await app.getByRole("button", { name: "eDPI", exact: true }).click();
   await expect(app.getByTestId("pro-cards").locator("li").last()).toContainText("donk");
 });
 
@@ -125,19 +128,19 @@ test("the detail converts the pro's eDPI and writes the pro's config through the
   await dialog.getByRole("radio", { name: "800" }).click();
   await expect(dialog.getByTestId("dpi-conversion")).toContainText("400 DPI x 2 sens");
   await expect(dialog.getByTestId("dpi-conversion")).toContainText("800 DPI x 1 = 800 eDPI");
-  await dialog.getByRole("button", { name: "Применить мышь в конструктор" }).click();
+  await dialog.getByRole("button", { name: "Применить мышь в конструктор" }).press("Enter");
   await expect(app.getByText("Настройки мыши ZywOo применены (sens 1 @ 800 DPI)")).toBeVisible();
-  await dialog.getByRole("button", { name: "В конструктор" }).click();
+  await dialog.getByRole("button", { name: "В конструктор", exact: true }).press("Enter");
   await expect(app.getByText("Прицел ZywOo загружен в конструктор!")).toBeVisible();
   const crosshair = JSON.parse((await app.evaluate(() => localStorage.getItem("crosshair-storage")))!).state.params;
   expect(crosshair).toMatchObject({ style: 4, size: 1.5, gap: 0, color: 4, alpha: 255, fixedCrosshairGap: 3 });
   await app.screenshot({ path: path.join(artifacts, "pros-detail-ru-dark.png") });
 
-  await dialog.getByRole("button", { name: "Применить конфиг ZywOo в CS2" }).click();
+  await dialog.getByRole("button", { name: "Применить конфиг ZywOo в CS2" }).press("Enter");
   const preview = app.getByRole("dialog", { name: "Предпросмотр autoexec.cfg" });
   await expect(preview).toBeVisible();
   const lines = await preview.getByTestId("preview-lines").locator("li").evaluateAll((els) => els.map((e) => e.getAttribute("data-line")!));
-  await preview.getByRole("button", { name: "Записать в CS2" }).click();
+  await preview.getByRole("button", { name: "Записать в CS2" }).press("Enter");
   await expect(app.getByText(/^Конфиг ZywOo записан → /)).toBeVisible();
   const written = readFileSync(path.join(steam.cfg, "autoexec.cfg"), "utf8");
   expect(written).toBe(lines.join("\n"));
@@ -154,7 +157,7 @@ test("import by address applies only the ticked sections", async ({ app }) => {
   }));
   await app.getByRole("button", { name: "Import by URL" }).click();
   const dialog = app.getByRole("dialog");
-  await dialog.getByRole("button", { name: "donk" }).click();
+  await dialog.getByRole("button", { name: "donk", exact: true }).click();
   await expect(dialog.getByLabel("Адрес профиля")).toHaveValue(page("donk"));
   await dialog.getByRole("button", { name: "Загрузить" }).click();
   await expect(dialog.getByTestId("import-result")).toContainText("800 DPI");
@@ -168,7 +171,7 @@ test("import by address applies only the ticked sections", async ({ app }) => {
   await dialog.getByRole("checkbox", { name: /HUD/ }).click();
   await expect(dialog.getByTestId("import-values")).toContainText("sensitivity1,25");
   await app.screenshot({ path: path.join(artifacts, "pros-import-ru-dark.png") });
-  await dialog.getByRole("button", { name: "Применить выбранные секции — donk" }).click();
+  await dialog.getByRole("button", { name: "Применить выбранные секции — donk" }).press("Enter");
   await expect(app.getByText("Применено: мышь, HUD/радар — donk")).toBeVisible();
 
   const after = await app.evaluate(() => ({
@@ -189,7 +192,6 @@ test("import by address applies only the ticked sections", async ({ app }) => {
 });
 
 test("English texts, accessibility in both themes, screenshots", async ({ app }) => {
-  test.setTimeout(240_000);
   await openRoute(app, "/pros");
   await refreshAll(app);
   for (const lang of ["ru", "en"] as const) {

@@ -4,6 +4,7 @@ import { Badge } from "../../components/ui/Badge";
 import { crosshairKnown, proCrosshairParams } from "../../lib/proConfig";
 import { cardEdpi, type ProPlayer } from "../../lib/proPlayers";
 import { CrosshairThumb } from "./CrosshairThumb";
+import { Flag } from "./Flag";
 
 export const formatDate = (iso: string, lang: string) => new Date(iso).toLocaleDateString(lang === "en" ? "en-GB" : "ru-RU");
 
@@ -23,7 +24,7 @@ export const PlayerCard = memo(function PlayerCard({ player, onOpen }: { player:
         <CrosshairThumb params={known ? proCrosshairParams(player.crosshair) : null} size={56} label={t("detail.crosshair")} />
         <div className="min-w-0 flex-1">
           <div className="flex items-center gap-1.5">
-            <span aria-hidden="true">{player.country}</span>
+            <Flag country={player.country} />
             <span className="truncate text-[15px] font-bold">{player.name}</span>
           </div>
           <div className="truncate text-xs text-muted-foreground">

@@ -17,6 +17,7 @@ import { useCrosshairStore } from "../../stores/crosshair";
 import { useGameStore } from "../../stores/game";
 import { useGameSettingsStore } from "../../stores/gameSettings";
 import { CrosshairThumb } from "./CrosshairThumb";
+import { Flag } from "./Flag";
 
 const BACKGROUNDS = ["#C4A265", "#7A4B2A", "#5a5a5a", "#8B7355", "#4A6741"];
 const DPI_CHOICES = [400, 800, 1000, 1600, 3200];
@@ -164,7 +165,7 @@ export function PlayerDetail({ player, onClose }: { player: ProPlayer; onClose: 
         className="w-[min(880px,94vw)]"
         title={
           <span className="flex flex-wrap items-center gap-2">
-            <span aria-hidden="true">{player.country}</span>
+            <Flag country={player.country} />
             <span>{player.name}</span>
             <Badge tone="primary">{player.role}</Badge>
             {player.settingsUpdatedAt && <Badge tone="success">{PRO_SITE_NAME}</Badge>}
