@@ -4,7 +4,8 @@ import { frameChart } from "./frameChart";
 import { bottleneckDue, emptyHistory, HISTORY_LENGTH, loadColor, pushSample, sparkPoints } from "./liveHistory";
 import { formatDuration, sessionCaption } from "./sessionCaption";
 import { causeInfo, rankedCauses } from "./stutterCauses";
-import type { RealtimeStats } from "./types";
+import { timelineSlices } from "./sessionTimeline";
+import type { RealtimeStats, SessionFrame } from "./types";
 
 const sample = (i: number, gpu: number | null = i): RealtimeStats => ({
   cpu_usage_percent: i, cpu_freq_mhz: 4000, cpu_temp_celsius: null, ram_used_mb: 8000, ram_total_mb: 16000,
@@ -151,5 +152,28 @@ describe("frame-time chart", () => {
     expect(c.points.length).toBeLessThanOrEqual(1200);
     expect(c.spikes).toHaveLength(10);
     expect(Math.min(...c.points.map((p) => p[1]))).toBe(0);
+  });
+});
+
+describe("session timeline", () => {
+  const frame = (elapsed: number, cpu: number, disk = 0) =>
+    ({ elapsed_ms: elapsed, cpu_pct: cpu, gpu_pct: null, disk_read_mbps: disk }) as SessionFrame;
+
+  it("places each frame of a short session at elapsed / duration, one second wide", () => {
+    const slices = timelineSlices([frame(1000, 10), frame(2000, 95)], 4000);
+    expect(slices).toEqual([
+      { left: 25, width: 25, cpu: 10, gpu: null, disk: 0 },
+      { left: 50, width: 25, cpu: 95, gpu: null, disk: 0 },
+    ]);
+    // A long session's second is narrower than 0.5 %, so the slice keeps the minimum width.
+    expect(timelineSlices([frame(100_000, 5)], 1_000_000)[0].width).toBe(0.5);
+  });
+
+  it("gathers a long session into 200 slots showing the heaviest frame of each", () => {
+    const frames = Array.from({ length: 50_000 }, (_, i) => frame(i * 1000, i === 30_000 ? 99 : 20, i === 10 ? 500 : 1));
+    const slices = timelineSlices(frames, 50_000_000);
+    expect(slices).toHaveLength(200);
+    expect(slices.filter((s) => s.cpu === 99)).toHaveLength(1);
+    expect(slices[0].disk).toBe(500);
   });
 });
