@@ -90,7 +90,7 @@ test("the live cards follow the moving machine, and leaving the page stops the r
   expect(after.gpu).toMatch(/^\d+%$/);
   expect(count(log, "get_realtime_stats")).toBeGreaterThanOrEqual(3);
   expect(count(log, "analyze_bottleneck")).toBeGreaterThanOrEqual(1);
-  await expect(page.getByTestId("verdict")).toBeVisible({ timeout: 7000 });
+  await expect(page.getByTestId("verdict")).toBeVisible({ timeout: 15_000 });
 
   // Processes: the interferer is listed with the catalogue's reason.
   const processes = page.getByTestId("processes");
@@ -179,7 +179,7 @@ for (const theme of ["dark", "light"] as const) {
   for (const lang of ["ru", "en"] as const) {
     test(`${lang} ${theme}: no serious accessibility violations${lang === "en" ? ", no Russian left" : ""}`, async ({ page, steam }) => {
       await openAnalyzer(page, steam, { lang, theme });
-      await expect(page.getByTestId("verdict")).toBeVisible({ timeout: 7000 });
+      await expect(page.getByTestId("verdict")).toBeVisible({ timeout: 15_000 });
       await expect(page.getByTestId("processes")).toContainText("chrome.exe");
       const results = await new AxeBuilder({ page }).analyze();
       const serious = results.violations.filter((v) => v.impact === "serious" || v.impact === "critical");

@@ -1,9 +1,10 @@
 import { describe, expect, it } from "vitest";
-import { frequency, gigabytes, memoryUsePercent, previewAspect } from "./dashboardFigures";
+import { DEFAULT_CROSSHAIR } from "./crosshair";
+import { configCrosshair, frequency, gigabytes, hasCrosshair, memoryUsePercent, previewAspect } from "./dashboardFigures";
 import { mouseFigures } from "./mouseFigures";
 import { notFoundReason } from "./notFoundReason";
 import { withProfileLabel } from "./profileLabels";
-import type { Cs2Detection } from "./types";
+import type { Cs2Config, Cs2Detection } from "./types";
 
 describe("mouse tile", () => {
   const base = { sensitivity: 2, zoomSensitivity: 1, mYaw: 0.022, myDpi: 800, mousepadWidthCm: 45, mousepadHeightCm: 40 };
@@ -83,4 +84,23 @@ describe("why the game was not found", () => {
     [det(false, 0), "cs2.exe не найден в указанной папке: D:\\Games", "folder_rejected"],
     [null, "cs2.exe не найден в указанной папке: D:\\Games", "folder_rejected"],
   ])("%#", (d, error, reason) => expect(notFoundReason(d, error)).toBe(reason));
+});
+
+describe("the configuration's crosshair", () => {
+  const config = (crosshair: Partial<Cs2Config["crosshair"]>, raw: Record<string, string> = {}) =>
+    ({ crosshair: { style: null, size: null, gap: null, thickness: null, dot: null, color: null, alpha: null, outline: null,
+      outline_thickness: null, t_style: null, use_alpha: null, share_code: null, ...crosshair }, raw }) as Cs2Config;
+
+  it("reads each field, an absent one taking the default", () => {
+    const p = configCrosshair(config({ size: "3", gap: "-2.5", dot: "1", outline: "true", use_alpha: "0", alpha: "120.7" }));
+    expect(p).toMatchObject({ style: 4, size: 3, gap: -2.5, thickness: 1, dot: true, outline: false, useAlpha: false, alpha: 120 });
+    expect(configCrosshair(null)).toEqual(DEFAULT_CROSSHAIR);
+  });
+
+  it("counts as configured when any crosshair field is set", () => {
+    expect(hasCrosshair(null)).toBe(false);
+    expect(hasCrosshair(config({}))).toBe(false);
+    expect(hasCrosshair(config({ share_code: "CSGO-x" }))).toBe(false);
+    expect(hasCrosshair(config({ size: "3" }))).toBe(true);
+  });
 });

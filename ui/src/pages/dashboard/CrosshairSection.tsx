@@ -2,8 +2,7 @@ import { Crosshair } from "lucide-react";
 import { useTranslation } from "react-i18next";
 import { CrosshairPreview } from "../../components/CrosshairPreview";
 import { Section } from "../../components/ui/Section";
-import { crosshairFromConfig } from "../../lib/crosshair";
-import { previewAspect } from "../../lib/dashboardFigures";
+import { configCrosshair, hasCrosshair, previewAspect } from "../../lib/dashboardFigures";
 import { useGameStore } from "../../stores/game";
 import { useGameSettingsStore } from "../../stores/gameSettings";
 import { Row } from "./parts";
@@ -18,7 +17,7 @@ export function CrosshairSection({ className }: { className?: string }) {
   const hud = useGameSettingsStore((s) => s.hud);
   const video = useGameSettingsStore((s) => s.video);
   const c = config?.crosshair;
-  const configured = config !== null && c !== undefined && c.style !== null;
+  const configured = hasCrosshair(config) && c !== undefined;
   const text = (v: string | null | undefined) => (v === null || v === undefined || v === "" ? t("none") : v);
   const flag = (v: string | null | undefined) => (v === "1" ? t("crosshair.on") : t("crosshair.off"));
 
@@ -31,7 +30,7 @@ export function CrosshairSection({ className }: { className?: string }) {
       ) : (
         <div className="grid gap-5 lg:grid-cols-[minmax(0,3fr)_minmax(0,2fr)]">
           <CrosshairPreview
-            params={crosshairFromConfig(config)}
+            params={configCrosshair(config)}
             viewmodel={viewmodel}
             hud={hud}
             scene={0}
