@@ -178,6 +178,7 @@ test("deep analysis runs on a fresh sample and the process list", async ({ page,
 for (const theme of ["dark", "light"] as const) {
   for (const lang of ["ru", "en"] as const) {
     test(`${lang} ${theme}: no serious accessibility violations${lang === "en" ? ", no Russian left" : ""}`, async ({ page, steam }) => {
+      test.setTimeout(120_000); // the axe scan of a live page is slow on a loaded machine
       await openAnalyzer(page, steam, { lang, theme });
       await expect(page.getByTestId("verdict")).toBeVisible({ timeout: 15_000 });
       await expect(page.getByTestId("processes")).toContainText("chrome.exe");

@@ -21,6 +21,9 @@ registerTexts("analyzer", texts);
 
 type Tab = "monitor" | "recordings" | "deep";
 
+// The shared primary button is too pale for white text on a white page; a deeper cyan here.
+const LIGHT_PRIMARY = "[.light_&]:bg-cyan-800";
+
 export default function AnalyzerPage() {
   const { t, i18n } = useTranslation("analyzer");
   const lang = i18n.language === "en" ? "en" : "ru";
@@ -120,7 +123,7 @@ export default function AnalyzerPage() {
             {sampling ? <Radio className="h-3.5 w-3.5 animate-pulse" /> : <CircleDot className="h-3.5 w-3.5" />}
             {sampling ? t("live") : t("stopped")}
           </span>
-          <Button variant={recording ? "danger" : "primary"} onClick={() => void toggleRecording()} data-testid="record-button">
+          <Button className={recording ? undefined : LIGHT_PRIMARY} variant={recording ? "danger" : "primary"} onClick={() => void toggleRecording()} data-testid="record-button">
             {recording ? <Square className="h-4 w-4" /> : <CircleDot className="h-4 w-4" />}
             {recording ? t("stop") : t("record")}
           </Button>

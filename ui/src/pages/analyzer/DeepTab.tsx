@@ -18,6 +18,9 @@ function scoreTone(score: number): { tone: Tone; color: string; key: string } {
   return { tone: "red", color: "#ef4444", key: "deep.critical" };
 }
 
+// The shared primary button is too pale for white text on a white page; a deeper cyan here.
+const LIGHT_PRIMARY = "[.light_&]:bg-cyan-800";
+
 export function DeepTab({ processes }: { processes: ProcessInfo[] }) {
   const { t } = useTranslation("analyzer");
   const [running, setRunning] = useState(false);
@@ -41,7 +44,7 @@ export function DeepTab({ processes }: { processes: ProcessInfo[] }) {
     <div className="space-y-5">
       <div className="panel flex flex-wrap items-center justify-between gap-3 p-5">
         <p className="text-sm text-muted-foreground">{t("deep.intro")}</p>
-        <Button variant="primary" onClick={() => void run()} disabled={running}>
+        <Button className={LIGHT_PRIMARY} variant="primary" onClick={() => void run()} disabled={running}>
           {running ? <Loader2 className="h-4 w-4 animate-spin" /> : <Play className="h-4 w-4" />}
           {running ? t("deep.running") : t("deep.run")}
         </Button>

@@ -207,7 +207,7 @@ export default function DashboardPage() {
               )}
               {gameError && <p className="selectable mt-1 font-mono text-xs text-danger">{gameError}</p>}
               <p className="mt-2 text-[13px] text-muted-foreground">{t("cs2.notDetectedText")}</p>
-              <Button className="mt-4" variant="primary" size="sm" onClick={() => void pickFolder()} disabled={detecting}>
+              <Button className="mt-4 [.light_&]:bg-cyan-800" variant="primary" size="sm" onClick={() => void pickFolder()} disabled={detecting}>
                 {detecting ? <Loader2 className="h-3.5 w-3.5 animate-spin" /> : <Search className="h-3.5 w-3.5" />}
                 {t("cs2.pickPath")}
               </Button>
