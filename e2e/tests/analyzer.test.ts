@@ -180,7 +180,8 @@ for (const theme of ["dark", "light"] as const) {
     test(`${lang} ${theme}: no serious accessibility violations${lang === "en" ? ", no Russian left" : ""}`, async ({ page, steam }) => {
       test.setTimeout(120_000); // the axe scan of a live page is slow on a loaded machine
       await openAnalyzer(page, steam, { lang, theme });
-      await expect(page.getByTestId("verdict")).toBeVisible({ timeout: 15_000 });
+      // The verdict is asked for only on ticks that land in a five-second window's first second.
+      await expect(page.getByTestId("verdict")).toBeVisible({ timeout: 30_000 });
       await expect(page.getByTestId("processes")).toContainText("chrome.exe");
       const results = await new AxeBuilder({ page }).analyze();
       const serious = results.violations.filter((v) => v.impact === "serious" || v.impact === "critical");

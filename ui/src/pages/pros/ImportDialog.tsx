@@ -178,7 +178,7 @@ export function ImportDialog({ open, onOpenChange }: { open: boolean; onOpenChan
             {values.length === 0 ? (
               <p className="text-xs text-muted-foreground">{t("import.noData")}</p>
             ) : (
-              <dl className="grid max-h-48 grid-cols-[auto_1fr] gap-x-4 gap-y-0.5 overflow-y-auto rounded-md border bg-background/40 p-2 font-mono text-[11px]" data-testid="import-values">
+              <dl tabIndex={0} aria-label={t("import.preview")} className="grid max-h-48 grid-cols-[auto_1fr] gap-x-4 gap-y-0.5 overflow-y-auto rounded-md border bg-background/40 p-2 font-mono text-[11px] focus-visible:outline-none focus-visible:ring-2 focus-visible:ring-ring" data-testid="import-values">
                 {values.map(([field, value]) => (
                   <div key={field} className="contents">
                     <dt className="text-muted-foreground">{field}</dt>
