@@ -16,7 +16,13 @@ export function setFolderPrompter(prompter: FolderPrompter | null) {
 /** Lost when the page has no valid serve token; the shell then shows how to reopen the page. */
 export const access = new Access();
 
-let transport: Transport = chooseTransport(window as never, () => folderPrompter, import.meta.env.DEV, access);
+// The condition is a build-time constant: a production bundle carries no sample records at all.
+let transport: Transport = chooseTransport(
+  window as never,
+  () => folderPrompter,
+  import.meta.env.DEV ? () => import("./sampleData") : null,
+  access,
+);
 
 /** Replaces the transport (tests only). */
 export function setTransportForTests(t: Transport) {

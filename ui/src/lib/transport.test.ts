@@ -36,13 +36,14 @@ describe("transport choice", () => {
   });
 
   it("answers sample data on the development server only", () => {
-    expect(chooseTransport(fakeWindow({ href: "http://localhost:1420/" }), () => null, true).kind).toBe("sample");
+    const t = chooseTransport(fakeWindow({ href: "http://localhost:1420/" }), () => null, () => import("./sampleData"));
+    expect(t.kind).toBe("sample");
   });
 
   it("without a token sends nothing and marks the access lost", async () => {
     const access = new Access();
     const win = fakeWindow({ href: "http://127.0.0.1:4000/#/settings" });
-    const t = chooseTransport(win, () => null, false, access);
+    const t = chooseTransport(win, () => null, null, access);
     expect(access.isLost()).toBe(true);
     expect(String(await t.invoke("detect_cs2", {}).catch((e) => e))).toBe(ACCESS_LOST);
     expect(win.fetch).not.toHaveBeenCalled();
@@ -126,7 +127,7 @@ describe("serve bridge", () => {
     const access = new Access();
     let told = 0;
     access.subscribe(() => told++);
-    const t = chooseTransport(fakeWindow({ href: "http://127.0.0.1:4000/#token=tok", fetch }), () => null, false, access);
+    const t = chooseTransport(fakeWindow({ href: "http://127.0.0.1:4000/#token=tok", fetch }), () => null, null, access);
 
     await expect(t.invoke("detect_cs2", { overridePath: null })).resolves.toEqual({ found: false });
     await expect(t.invoke("stop_cs2_watcher", {})).resolves.toBeNull();
@@ -204,7 +205,7 @@ describe("serve bridge", () => {
       removeEventListener() {}
     }
     const access = new Access();
-    const t = chooseTransport(fakeWindow({ href: "http://127.0.0.1:4000/#token=t", EventSource: FakeSource as never }), () => null, false, access);
+    const t = chooseTransport(fakeWindow({ href: "http://127.0.0.1:4000/#token=t", EventSource: FakeSource as never }), () => null, null, access);
     t.listen("cs2://config-changed", () => undefined);
     source!.fire("error"); // reconnecting: the server may just be busy
     expect(access.isLost()).toBe(false);

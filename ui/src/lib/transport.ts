@@ -241,11 +241,13 @@ function serveTransport(
   };
 }
 
-function sampleTransport(win: HostWindow): Transport {
+/** Loads the sample answers; given on the development server only. */
+export type SampleLoader = () => Promise<{ sampleAnswer(command: string, args: Record<string, unknown>): unknown }>;
+
+function sampleTransport(win: HostWindow, load: SampleLoader): Transport {
   return {
     kind: "sample",
-    // Loaded on demand, so a production bundle never carries the sample records.
-    invoke: async (command, args) => (await import("./sampleData")).sampleAnswer(command, args),
+    invoke: async (command, args) => (await load()).sampleAnswer(command, args),
     listen: () => () => undefined,
     minimize: () => undefined,
     close: () => undefined,
@@ -282,7 +284,7 @@ function lockedTransport(win: HostWindow): Transport {
 export function chooseTransport(
   win: HostWindow,
   prompter: () => FolderPrompter | null = () => null,
-  dev = false,
+  sample: SampleLoader | null = null,
   access: Access = new Access(),
 ): Transport {
   const bridge = win.webkit?.messageHandlers?.bridge;
@@ -291,7 +293,7 @@ export function chooseTransport(
     const token = takeServeToken(win);
     if (token) return serveTransport(win, token, prompter, access);
   }
-  if (dev) return sampleTransport(win);
+  if (sample) return sampleTransport(win, sample);
   access.lose();
   return lockedTransport(win);
 }
