@@ -98,3 +98,20 @@ test("the light theme has no serious contrast violation on any route, and no pol
   }
   expect(violations).toEqual([]);
 });
+
+test("a stored light theme is applied before the bundle runs (no dark flash)", async ({ app }) => {
+  await app.evaluate(() => localStorage.setItem("theme-storage", JSON.stringify({ state: { theme: "light" }, version: 0 })));
+  let release = () => {};
+  const held = new Promise<void>((resolve) => (release = resolve));
+  await app.route(/\/assets\/index-[^/]*\.js$/, async (route) => {
+    await held;
+    await route.continue();
+  });
+  await app.reload({ waitUntil: "commit" });
+  await expect.poll(() => app.evaluate(() => getComputedStyle(document.body).backgroundColor)).toBe("rgb(255, 255, 255)");
+  expect(await app.evaluate(() => document.documentElement.classList.contains("light"))).toBe(true);
+  // The interface has not started yet: what shows is the theme's own background.
+  expect(await app.evaluate(() => document.getElementById("root")?.childElementCount ?? -1)).toBe(0);
+  release();
+  await expect(app.getByRole("navigation")).toBeVisible();
+});

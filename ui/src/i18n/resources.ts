@@ -41,6 +41,8 @@ export const resources = {
         noAppData: "Halvex cannot find your application-data folder (APPDATA or HOME is not set).",
         folderWithoutGame: "The chosen folder does not contain CS2. Choose the Counter-Strike Global Offensive folder of your Steam library.",
         offline: "Halvex does not answer. Check that it is still running, then try again.",
+        libraryPathNotText: "CS2 lies in a Steam library whose folder name Halvex cannot write as text. Choose the game folder by hand, or move the game to a library with a plain name.",
+        launchLineBreak: "Launch options must stay on one line. Remove the line breaks and save again.",
       },
       settings: {
         title: "Settings",
@@ -93,6 +95,8 @@ export const resources = {
         noAppData: "Halvex не находит папку данных приложения (не задан APPDATA или HOME).",
         folderWithoutGame: "В выбранной папке нет CS2. Выберите папку Counter-Strike Global Offensive в библиотеке Steam.",
         offline: "Halvex не отвечает. Проверьте, что он запущен, и попробуйте снова.",
+        libraryPathNotText: "CS2 лежит в библиотеке Steam, имя папки которой Halvex не может записать как текст. Укажите папку игры вручную или перенесите игру в библиотеку с простым именем.",
+        launchLineBreak: "Launch options должны быть в одну строку. Уберите переносы строк и сохраните снова.",
       },
       settings: {
         title: "Настройки",

@@ -20,7 +20,8 @@ describe("back-end errors in the user's language", () => {
 
   it("every known key has a message in both languages", () => {
     const keys = ["backupNotFound", "restoreFailed", "localconfigNotFound", "appSectionNotFound", "readFailed",
-      "writeFailed", "createDirFailed", "noAppData", "folderWithoutGame", "offline", "accessLost"];
+      "writeFailed", "createDirFailed", "noAppData", "folderWithoutGame", "offline", "accessLost", "libraryPathNotText",
+      "launchLineBreak"];
     for (const lang of ["en", "ru"] as const) {
       const errors = resources[lang].translation.errors as Record<string, string>;
       for (const key of keys) expect(errors[key], `${lang}.${key}`).toBeTruthy();
