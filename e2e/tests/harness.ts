@@ -102,10 +102,10 @@ export interface Serving {
   stop(): Promise<void>;
 }
 
-/** Starts `halvex serve --port 0 --platform sim:FILE` and waits for its address line. */
-export function startServe(machineFile: string): Promise<Serving> {
+/** Starts `halvex serve --port PORT --platform sim:FILE` (any free port by default) and waits for its address line. */
+export function startServe(machineFile: string, port = 0): Promise<Serving> {
   return new Promise((resolve, reject) => {
-    const child = spawn(halvexBinary, ["serve", "--port", "0", "--platform", `sim:${machineFile}`], {
+    const child = spawn(halvexBinary, ["serve", "--port", String(port), "--platform", `sim:${machineFile}`], {
       stdio: ["ignore", "pipe", "pipe"],
       env: { ...process.env, XDG_DATA_HOME: path.join(path.dirname(machineFile), "xdg-data") },
     });

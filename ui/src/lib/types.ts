@@ -57,6 +57,8 @@ export interface AutoexecBackup {
   size_bytes: number;
   /** Decimal seconds since the epoch, or "unknown". */
   created_at: string;
+  /** The file's first lines, shown before it replaces the current autoexec.cfg. */
+  preview?: string;
 }
 
 export interface VideoConfigInput {
