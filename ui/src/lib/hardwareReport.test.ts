@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import {
   approxCl, boostBar, boostTone, compatibilityRows, issueWord, latencyGrade, orderIssues, scoreBand, systemDriveNote,
-  trimCpuModel, trimGpuModel, vramStatus, xmpOn,
+  trimCpuModel, trimGpuModel, videoFieldsFromRecommendation, vramStatus, xmpOn,
 } from "./hardwareReport";
 import type { HardwareAnalysis, HardwareIssue } from "./types";
 
@@ -174,5 +174,19 @@ describe("issues", () => {
   ])("%d → %s / %s", (n, ru, en) => {
     expect(issueWord(n, "ru")).toBe(ru);
     expect(issueWord(n, "en")).toBe(en);
+  });
+});
+
+describe("recommendation into the video group", () => {
+  it("copies the nine keys that are set and nothing else", () => {
+    const fields = videoFieldsFromRecommendation({
+      resolution_width: null, vsync: 0, shader_quality: 2, texture_filter_quality: 3, msaa_samples: 0, cmaa_enable: false,
+      shadow_quality: 3, texture_detail: 3, particle_detail: null, ao_detail: 1, fsr_detail: null, low_latency: 0,
+      cpu_level: null,
+    });
+    expect(fields).toEqual({
+      vsync: 0, shaderQuality: 2, textureFilterQuality: 3, msaaSamples: 0, shadowQuality: 3, textureDetail: 3, aoDetail: 1,
+      lowLatency: 0,
+    });
   });
 });

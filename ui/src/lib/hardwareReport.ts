@@ -1,6 +1,6 @@
 // How the Hardware page reads a hardware analysis: marks, colours, bands, compatibility and
 // the order of the issues. Texts stay with the page; this decides which one applies.
-import type { HardwareAnalysis, HardwareIssue, RamAnalysis, StorageDevice } from "./types";
+import type { HardwareAnalysis, HardwareIssue, RamAnalysis, StorageDevice, VideoConfigInput } from "./types";
 
 export type Tone = "good" | "warn" | "bad" | "neutral";
 
@@ -196,4 +196,29 @@ export function issueWord(n: number, lang: "ru" | "en"): string {
   if (ones === 1) return "проблема";
   if (ones >= 2 && ones <= 4) return "проблемы";
   return "проблем";
+}
+
+// The recommendation's keys that the Hardware page copies, and the video-group fields they fill.
+const RECOMMENDED_VIDEO_FIELDS = {
+  shader_quality: "shaderQuality",
+  texture_detail: "textureDetail",
+  shadow_quality: "shadowQuality",
+  msaa_samples: "msaaSamples",
+  particle_detail: "particleDetail",
+  ao_detail: "aoDetail",
+  vsync: "vsync",
+  texture_filter_quality: "textureFilterQuality",
+  low_latency: "lowLatency",
+} as const;
+
+export type RecommendedVideoField = (typeof RECOMMENDED_VIDEO_FIELDS)[keyof typeof RECOMMENDED_VIDEO_FIELDS];
+
+/** The video-group values a recommendation sets: its non-null values of the nine copied keys. */
+export function videoFieldsFromRecommendation(config: VideoConfigInput): Partial<Record<RecommendedVideoField, number>> {
+  const out: Partial<Record<RecommendedVideoField, number>> = {};
+  for (const [key, field] of Object.entries(RECOMMENDED_VIDEO_FIELDS)) {
+    const v = config[key as keyof typeof RECOMMENDED_VIDEO_FIELDS];
+    if (typeof v === "number") out[field] = v;
+  }
+  return out;
 }
