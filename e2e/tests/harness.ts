@@ -102,10 +102,14 @@ export interface Serving {
   stop(): Promise<void>;
 }
 
-/** Starts `halvex serve --port 0 --platform sim:FILE` and waits for its address line. */
-export function startServe(machineFile: string): Promise<Serving> {
+/**
+ * Starts `halvex serve --port 0 --platform sim:FILE` (or with the platform arguments given) and
+ * waits for its address line.
+ */
+export function startServe(machineFile: string, platformArgs?: string[]): Promise<Serving> {
   return new Promise((resolve, reject) => {
-    const child = spawn(halvexBinary, ["serve", "--port", "0", "--platform", `sim:${machineFile}`], {
+    const platform = platformArgs ?? ["--platform", `sim:${machineFile}`];
+    const child = spawn(halvexBinary, ["serve", "--port", "0", ...platform], {
       stdio: ["ignore", "pipe", "pipe"],
       env: { ...process.env, XDG_DATA_HOME: path.join(path.dirname(machineFile), "xdg-data") },
     });
