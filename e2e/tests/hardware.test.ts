@@ -74,6 +74,8 @@ const test = base.extend<{ memoryReadable: boolean }>({
     await use(writeMachine(memoryReadable));
   },
 });
+// Every test starts its own server and analyses; the shared machine is slow under parallel builds.
+test.describe.configure({ timeout: 180_000 });
 
 async function setLookAndReload(page: Page, theme: "dark" | "light", lang: "ru" | "en") {
   await page.evaluate(
@@ -113,7 +115,7 @@ test.describe("a machine with everything readable", () => {
     await expect(header).toBeVisible();
     // Memory at 4800 of 6000 (critical), below the sweet spot (warning), X3D memory (warning), X3D info, SATA…
     await expect(app.getByTestId("hardware-score")).toHaveText(/^\d+$/);
-    await expect(header.getByText(/\d+ критических/)).toBeVisible();
+    await expect(header.getByText(/^\d+ критических$/)).toBeVisible();
     await expect(app.getByText("Beta: глубокий анализ железа")).toBeVisible();
 
     const cpu = app.locator("#hw-cpu");
@@ -185,6 +187,7 @@ test.describe("a machine with everything readable", () => {
   });
 
   test("light theme and English: no serious axe findings, no page text left in Russian", async ({ app }) => {
+    test.setTimeout(300_000); // four full analyses
     await openRoute(app, "/hardware");
     await expect(app.getByTestId("hardware-header")).toBeVisible();
     await setLookAndReload(app, "light", "en");

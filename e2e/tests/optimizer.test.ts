@@ -68,6 +68,8 @@ const test = base.extend({
     await use(writeWindowsMachine());
   },
 });
+// Every test starts its own server and page; the shared machine is slow under parallel builds.
+test.describe.configure({ timeout: 180_000 });
 
 /** Asks the running back end directly, as the page would. */
 async function backend(serving: Serving, command: string) {
@@ -107,7 +109,8 @@ test("one tweak changes the machine, the card follows after the refresh, and rol
   await openRoute(app, "/optimizer");
   const mpo = card(app, "mpo_disabled");
   await expect(mpo.getByRole("button", { name: "Применить" })).toBeEnabled();
-  await expect(app.getByTestId("optimizer-score-value")).toHaveText("0 / 14");
+  // Game Mode is on already; the parking index is 50%, so that card is not counted.
+  await expect(app.getByTestId("optimizer-score-value")).toHaveText("1 / 14");
   await expect(app.getByText("Нет сохранённых snapshot для отката")).toBeVisible();
   // The user's own models in the texts: heading and the parking card.
   await expect(app.getByRole("heading", { name: "Видеокарта (RTX 4070)" })).toBeVisible();
@@ -119,7 +122,7 @@ test("one tweak changes the machine, the card follows after the refresh, and rol
   await expect(mpo.getByText("OverlayTestMode=5 установлен. Перезагрузите ПК для применения.")).toBeVisible();
   await expect(mpo.getByRole("button", { name: "Готово" })).toBeDisabled();
   await expect(mpo.getByText("Активно")).toBeVisible();
-  await expect(app.getByTestId("optimizer-score-value")).toHaveText("1 / 14");
+  await expect(app.getByTestId("optimizer-score-value")).toHaveText("2 / 14");
   expect((await backend(serving, "get_optimization_status")).ok?.mpo_disabled).toBe(true);
   expect(readdirSync(path.join(steam.appdata, "Korvane", "optimizer-backups"))).toEqual([
     expect.stringMatching(/^\d+_Disable_MPO\.json$/),

@@ -222,3 +222,6 @@ export function videoFieldsFromRecommendation(config: VideoConfigInput): Partial
   }
   return out;
 }
+
+/** The language of a text the back end wrote (its analysis texts are mostly Russian), for `lang`. */
+export const textLang = (text: string): "ru" | "en" => (/[\u0400-\u04FF]/.test(text) ? "ru" : "en");

@@ -5,7 +5,7 @@ import { cn } from "../../components/ui/cn";
 import { Section } from "../../components/ui/Section";
 import {
   approxCl, boostBar, boostTone, diskTempTone, fabricOneToOne, healthTone, interfaceTone, latencyGrade, moduleSpeedOk,
-  systemDriveNote, trimCpuModel, trimGpuModel, vramStatus, xmpOn, type Tone,
+  systemDriveNote, textLang, trimCpuModel, trimGpuModel, vramStatus, xmpOn, type Tone,
 } from "../../lib/hardwareReport";
 import type { CpuProfile, GpuProfile, RamAnalysis, StorageDevice } from "../../lib/types";
 import { Field, StatusLine, toneBg, toneText } from "./parts";
@@ -60,9 +60,11 @@ export function CpuSection({ cpu }: { cpu: CpuProfile }) {
       {cpu.is_x3d && (
         <div className="mt-3 rounded-md border border-primary/30 bg-primary/5 px-3 py-2 text-sm">
           <div className="font-semibold text-primary">{t("x3dTitle")}</div>
-          <p className="mt-1 text-muted-foreground">{cpu.x3d_chiplet_layout}</p>
+          <p className="mt-1 text-muted-foreground" lang={textLang(cpu.x3d_chiplet_layout)}>
+            {cpu.x3d_chiplet_layout}
+          </p>
           {cpu.x3d_advice.length > 0 && (
-            <ul className="mt-1 list-disc space-y-0.5 pl-5 text-xs">
+            <ul className="mt-1 list-disc space-y-0.5 pl-5 text-xs" lang="ru">
               {cpu.x3d_advice.slice(0, 4).map((line) => (
                 <li key={line}>{line}</li>
               ))}
@@ -110,7 +112,7 @@ export function RamSection({ ram }: { ram: RamAnalysis }) {
           {t("latencyValue", { n: ram.access_latency_ns.toFixed(1) })}
         </Field>
         {ram.fabric_ratio !== "N/A" && (
-          <Field label={t("fabric")} tone={fabricOneToOne(ram.fabric_ratio) ? "good" : "warn"} sub={ram.fabric_ratio}>
+          <Field label={t("fabric")} tone={fabricOneToOne(ram.fabric_ratio) ? "good" : "warn"} sub={<span lang={textLang(ram.fabric_ratio)}>{ram.fabric_ratio}</span>}>
             {fabricOneToOne(ram.fabric_ratio) ? t("fabricGood") : t("fabricBad")}
           </Field>
         )}
@@ -184,7 +186,9 @@ export function GpuSection({ gpu }: { gpu: GpuProfile }) {
           <span className="selectable">{trimGpuModel(gpu.model)}</span>
         </Field>
         <Field label={t("vram")} tone={vramTone} sub={gpu.vram_ok_for_cs2 ? undefined : t("vramMin")}>
-          {gpu.vram_mb > 0 ? t("vramValue", { gb: Math.floor(gpu.vram_mb / 1024), tier: gpu.vram_tier }) : gpu.vram_tier}
+          {gpu.vram_mb > 0 && <>{t("vramValue", { gb: Math.floor(gpu.vram_mb / 1024) })} (</>}
+          <span lang={textLang(gpu.vram_tier)}>{gpu.vram_tier}</span>
+          {gpu.vram_mb > 0 && ")"}
         </Field>
         <Field label={t("driver")}>{gpu.driver_version || "—"}</Field>
       </dl>

@@ -7,7 +7,7 @@ import { PageHeader } from "../../components/ui/Section";
 import { registerTexts } from "../../i18n";
 import { api } from "../../lib/client";
 import { errorText } from "../../lib/errors";
-import { bandTone, countBySeverity, scoreBand } from "../../lib/hardwareReport";
+import { bandTone, countBySeverity, scoreBand, textLang } from "../../lib/hardwareReport";
 import type { HardwareAnalysis } from "../../lib/types";
 import { useGameStore } from "../../stores/game";
 import { CpuSection, GpuSection, RamSection, StorageSection } from "./ComponentSections";
@@ -97,7 +97,9 @@ function Report({ analysis }: { analysis: HardwareAnalysis }) {
         <ScoreRing score={analysis.score} tone={tone} label={t("scoreLabel")} />
         <div className="min-w-0 flex-1">
           <div className={`text-sm font-semibold ${toneText[tone]}`}>{t(`band.${band}`)}</div>
-          <p className="selectable mt-1 text-base font-medium">{analysis.summary}</p>
+          <p className="selectable mt-1 text-base font-medium" lang={textLang(analysis.summary)}>
+            {analysis.summary}
+          </p>
           <div className="mt-2 flex flex-wrap gap-2">
             {counts.critical > 0 && <Badge tone="danger">{t("criticalCount", { n: counts.critical })}</Badge>}
             {counts.warning > 0 && <Badge tone="accent">{t("warningCount", { n: counts.warning })}</Badge>}

@@ -5,7 +5,7 @@ import { useTranslation } from "react-i18next";
 import { Badge } from "../../components/ui/Badge";
 import { cn } from "../../components/ui/cn";
 import { Section } from "../../components/ui/Section";
-import { compatibilityRows, issueWord, orderIssues } from "../../lib/hardwareReport";
+import { compatibilityRows, issueWord, orderIssues, textLang } from "../../lib/hardwareReport";
 import type { HardwareAnalysis, HardwareIssue } from "../../lib/types";
 import { toneText } from "./parts";
 
@@ -42,7 +42,7 @@ export function CompatibilitySection({ analysis }: { analysis: HardwareAnalysis 
 const severityTone = { critical: "danger", warning: "accent", info: "primary" } as const;
 
 function IssueCard({ issue }: { issue: HardwareIssue & { severity: "critical" | "warning" | "info" } }) {
-  const { t } = useTranslation(NS);
+  const { t, i18n } = useTranslation(NS);
   const [open, setOpen] = useState(issue.severity === "critical");
   return (
     <Collapsible.Root open={open} onOpenChange={setOpen} className="rounded-md border bg-background/40">
@@ -51,14 +51,18 @@ function IssueCard({ issue }: { issue: HardwareIssue & { severity: "critical" | 
         <span className="text-xs text-muted-foreground">
           {t(`component.${issue.component}`, { defaultValue: issue.component })}
         </span>
-        <span className="min-w-0 flex-1 font-medium">{issue.title}</span>
+        <span className="min-w-0 flex-1 font-medium" lang={textLang(issue.title)}>
+          {issue.title}
+        </span>
         <ChevronDown className={cn("h-4 w-4 shrink-0 transition-transform", open && "rotate-180")} aria-hidden />
       </Collapsible.Trigger>
-      <Collapsible.Content className="px-3 pb-3 text-sm">
+      <Collapsible.Content className="px-3 pb-3 text-sm" lang={textLang(issue.description)}>
         <p className="selectable text-muted-foreground">{issue.description}</p>
         {issue.fixes.length > 0 && (
           <>
-            <div className="mt-2 font-semibold">{t("howToFix")}</div>
+            <div className="mt-2 font-semibold" lang={i18n.language}>
+              {t("howToFix")}
+            </div>
             <ol className="selectable mt-1 list-decimal space-y-0.5 pl-5">
               {issue.fixes.map((fix, i) => (
                 <li key={i}>{fix}</li>

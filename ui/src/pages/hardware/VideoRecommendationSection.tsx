@@ -12,6 +12,9 @@ import { useGameSettingsStore } from "../../stores/gameSettings";
 
 const NS = "hardware";
 
+// The light theme's cyan is too pale behind white text; darkened here.
+const lightPrimary = "[.light_&]:bg-cyan-700 [.light_&]:hover:bg-cyan-800";
+
 const presetColour: Record<string, string> = {
   Low: "text-danger",
   Medium: "text-amber-400 [.light_&]:text-amber-700",
@@ -51,7 +54,7 @@ export function VideoRecommendationSection({ analysis }: { analysis: HardwareAna
       title={t("videoTitle")}
       id="hw-video"
       actions={
-        <Button variant="primary" size="sm" disabled={running} onClick={() => void recommend()}>
+        <Button variant="primary" size="sm" className={lightPrimary} disabled={running} onClick={() => void recommend()}>
           {running ? <Loader2 className="h-3.5 w-3.5 animate-spin" /> : <Wand2 className="h-3.5 w-3.5" />}
           {running ? t("analysing") : t("recommend")}
         </Button>
@@ -68,7 +71,7 @@ export function VideoRecommendationSection({ analysis }: { analysis: HardwareAna
               <X className="h-4 w-4" />
             </Button>
           </div>
-          <ul className="mt-2 space-y-0.5">
+          <ul className="mt-2 space-y-0.5" lang="ru">
             {answer.reasons.map((r, i) => (
               <li key={i}>
                 <span className="font-medium">{r.setting}</span> {"→ "}
@@ -79,13 +82,13 @@ export function VideoRecommendationSection({ analysis }: { analysis: HardwareAna
             ))}
           </ul>
           {answer.warnings.length > 0 && (
-            <ul className="mt-2 space-y-0.5 text-amber-400 [.light_&]:text-amber-700">
+            <ul className="mt-2 space-y-0.5 text-amber-400 [.light_&]:text-amber-700" lang="ru">
               {answer.warnings.map((w, i) => (
                 <li key={i}>⚠ {w}</li>
               ))}
             </ul>
           )}
-          <Button className="mt-3" variant="primary" size="sm" onClick={apply}>
+          <Button className={cn("mt-3", lightPrimary)} variant="primary" size="sm" onClick={apply}>
             {t("applyToConstructor")}
           </Button>
         </div>

@@ -68,7 +68,7 @@ const ru = {
 
   gpuTitle: "Видеокарта",
   vram: "VRAM",
-  vramValue: "{{gb}} ГБ ({{tier}})",
+  vramValue: "{{gb}} ГБ",
   vramMin: "CS2 рекомендует ≥ 4 ГБ",
   driver: "Драйвер",
   vramLine: {
@@ -202,7 +202,7 @@ const en: Texts = {
 
   gpuTitle: "Graphics card",
   vram: "VRAM",
-  vramValue: "{{gb}} GB ({{tier}})",
+  vramValue: "{{gb}} GB",
   vramMin: "CS2 recommends ≥ 4 GB",
   driver: "Driver",
   vramLine: {

@@ -9,6 +9,7 @@ import { cn } from "../../components/ui/cn";
 import { api } from "../../lib/client";
 import { errorText } from "../../lib/errors";
 import { fillHardware, type HardwareNames } from "../../lib/hardwareNames";
+import { textLang } from "../../lib/hardwareReport";
 import { cardsByCategory, isApplied, optimizerScore, type Category, type OptimizerCard } from "../../lib/optimizerCards";
 import { notify } from "../../lib/toast";
 import type { OptimizationStatus, OptimizerBackupInfo, TweakResult } from "../../lib/types";
@@ -21,6 +22,10 @@ const toneText = {
   bad: "text-danger",
 };
 const toneBg = { good: "bg-success", warn: "bg-amber-400 [.light_&]:bg-amber-500", bad: "bg-danger" };
+// The light theme's cyan is too pale behind white text and its muted grey too pale on muted
+// ground for small text; these pages darken both there.
+const lightPrimary = "[.light_&]:bg-cyan-700 [.light_&]:hover:bg-cyan-800";
+const lightMuted = "[.light_&]:text-slate-700";
 
 /** A text that may name the user's processor or card: its "_generic" twin when the model is unknown. */
 function useHardwareText(names: HardwareNames) {
@@ -41,7 +46,11 @@ export function useCategoryTitle(names: HardwareNames) {
 
 function ResultLine({ result }: { result: TweakResult }) {
   return (
-    <p role="status" className={cn("selectable mt-2 text-xs font-medium", result.success ? toneText.good : toneText.bad)}>
+    <p
+      role="status"
+      lang={textLang(result.message)}
+      className={cn("selectable mt-2 text-xs font-medium", result.success ? toneText.good : toneText.bad)}
+    >
       {result.message}
     </p>
   );
@@ -179,7 +188,13 @@ export function TweakCard({
           </div>
           <p className="mt-1 text-[13px] text-muted-foreground">{text(`card.${card.key}.description`)}</p>
         </div>
-        <Button variant={applied ? "secondary" : "primary"} size="sm" disabled={disabled || applied} onClick={onApply}>
+        <Button
+          variant={applied ? "secondary" : "primary"}
+          size="sm"
+          className={applied ? undefined : lightPrimary}
+          disabled={disabled || applied}
+          onClick={onApply}
+        >
           {applied && <Check className="h-3.5 w-3.5" />}
           {applied ? t("done") : t("apply")}
         </Button>
@@ -247,7 +262,7 @@ export function BulkBox({
                   <li key={c.key} className="flex flex-wrap items-center gap-1.5">
                     <span>{t(`card.${c.key}.label`)}</span>
                     {c.flags.map((f) => (
-                      <Badge key={f} tone="muted" className="normal-case tracking-normal">
+                      <Badge key={f} tone="muted" className={cn("normal-case tracking-normal", lightMuted)}>
                         {t(`shortFlag.${f}`)}
                       </Badge>
                     ))}
@@ -281,7 +296,7 @@ export function BulkBox({
             <div className="text-sm font-semibold">{t("results")}</div>
             <ul className="mt-1 space-y-0.5 text-[13px]">
               {results.map((r, i) => (
-                <li key={i} className={r.success ? toneText.good : toneText.bad}>
+                <li key={i} lang={textLang(r.message)} className={r.success ? toneText.good : toneText.bad}>
                   {r.name}: {r.message}
                 </li>
               ))}
@@ -319,7 +334,7 @@ export function ShaderCacheCard({ disabled, setRunning }: { disabled: boolean; s
             <h3 id="opt-shader" className="text-sm font-semibold">
               {t("shaderTitle")}
             </h3>
-            <Badge tone="muted" className="normal-case tracking-normal">
+            <Badge tone="muted" className={cn("normal-case tracking-normal", lightMuted)}>
               {t("shaderTag")}
             </Badge>
           </div>
