@@ -82,8 +82,8 @@ halvex_interface_variant(halvex_interface "${HALVEX_UPDATE_ORIGIN}")
 
 # Serve mode, the bridge's shared parts and the table lookup; the desktop window stays in the
 # executable so that tests and serve need no GTK.
-add_library(halvex_app STATIC src/app/assets.cpp src/app/bridge.cpp src/app/serve.cpp)
-target_link_libraries(halvex_app PUBLIC halvex_core PkgConfig::HALVEX_HTTPLIB PkgConfig::HALVEX_ZSTD)
+add_library(halvex_app STATIC src/app/assets.cpp src/app/serve.cpp)
+target_link_libraries(halvex_app PUBLIC halvex_cli PkgConfig::HALVEX_HTTPLIB PkgConfig::HALVEX_ZSTD)
 if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
   target_compile_options(halvex_app PRIVATE -Wall -Wextra)
 endif()
@@ -107,7 +107,7 @@ endif()
 set(HALVEX_E2E_UPDATE_ORIGIN "http://127.0.0.1:47615" CACHE STRING "Update origin of the end-to-end binary")
 halvex_interface_variant(halvex_interface_e2e "${HALVEX_E2E_UPDATE_ORIGIN}")
 add_executable(halvex_e2e EXCLUDE_FROM_ALL src/app/main.cpp)
-target_link_libraries(halvex_e2e PRIVATE halvex_core)
+target_link_libraries(halvex_e2e PRIVATE halvex_cli)
 halvex_link_front_doors(halvex_e2e halvex_interface_e2e)
 
 # tests/app runs the server in-process; its target is made after this file, so link it at the end.

@@ -1,4 +1,5 @@
-# One test executable per folder of tests/, each discovered by CTest.
+# One test executable per folder of tests/ (tests/platform/<os> each its own), discovered by CTest.
+# Which folders build where is written in tests/README.md.
 if(WIN32 AND CMAKE_CROSSCOMPILING)
   add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
   set(HALVEX_GTEST gtest gmock gtest_main)
@@ -8,33 +9,36 @@ else()
 endif()
 include(GoogleTest)
 
-file(GLOB HALVEX_TEST_DIRS LIST_DIRECTORIES true ${CMAKE_SOURCE_DIR}/tests/*)
+if(WIN32)
+  set(HALVEX_HOST_OS windows)
+else()
+  set(HALVEX_HOST_OS linux)
+endif()
+
+file(GLOB HALVEX_TEST_DIRS LIST_DIRECTORIES true ${CMAKE_SOURCE_DIR}/tests/* ${CMAKE_SOURCE_DIR}/tests/platform/*)
 foreach(dir ${HALVEX_TEST_DIRS})
   if(NOT IS_DIRECTORY ${dir})
+    continue()
+  endif()
+  file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR}/tests ${dir})
+  string(REPLACE "/" "_" area ${rel})
+  # A platform's own layer is tested only on that platform; the simulated one everywhere.
+  if(rel MATCHES "^platform/(.*)$" AND NOT CMAKE_MATCH_1 STREQUAL "sim" AND NOT CMAKE_MATCH_1 STREQUAL HALVEX_HOST_OS)
+    continue()
+  endif()
+  # The window and serve mode (tests/app) are not part of the Windows build yet.
+  if(WIN32 AND rel STREQUAL "app")
     continue()
   endif()
   file(GLOB sources CONFIGURE_DEPENDS ${dir}/*_test.cpp ${dir}/*_support.cpp)
   if(NOT sources)
     continue()
   endif()
-  # Tests of one platform's own layer (a folder or file named after it) build only on that platform.
-  foreach(source ${sources})
-    file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR}/tests ${source})
-    # The window and serve mode (tests/app) are not part of the Windows build yet.
-    if((WIN32 AND rel MATCHES "linux|^app/") OR (NOT WIN32 AND rel MATCHES "windows"))
-      list(REMOVE_ITEM sources ${source})
-    endif()
-  endforeach()
-  if(NOT sources)
-    continue()
-  endif()
-  get_filename_component(area ${dir} NAME)
   add_executable(test_${area} ${sources})
-  target_link_libraries(test_${area} PRIVATE halvex_core ${HALVEX_GTEST})
+  target_link_libraries(test_${area} PRIVATE halvex_cli ${HALVEX_GTEST})
   target_include_directories(test_${area} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
-  target_compile_definitions(test_${area} PRIVATE
-    HALVEX_FIXTURES="${CMAKE_SOURCE_DIR}/tests/fixtures"
-    HALVEX_BINARY="$<TARGET_FILE:halvex>")
+  target_compile_definitions(test_${area} PRIVATE HALVEX_BINARY="$<TARGET_FILE:halvex>"
+                             HALVEX_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   add_dependencies(test_${area} halvex)
   gtest_discover_tests(test_${area} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
 endforeach()

@@ -60,7 +60,8 @@ struct Inputs {
     write(cfg / "autoexec.cfg", "sensitivity 2.2\ncl_crosshairsize 3\n");
 
     std::string convars = "\"config\"\n{\n\t\"convars\"\n\t{\n";
-    for (int i = 0; i < 20000; ++i) convars += "\t\t\"convar_" + std::to_string(i) + "\"\t\t\"" + std::to_string(i) + "\"\n";
+    for (int i = 0; i < 20000; ++i)
+      convars += "\t\t\"convar_" + std::to_string(i) + "\"\t\t\"" + std::to_string(i) + "\"\n";
     convars += "\t}\n}\n";
     write(user / "cs2_user_convars_0_slot0.vcfg", convars);
     std::string keys = "\"config\"\n{\n\t\"bindings\"\n\t{\n";
@@ -74,14 +75,16 @@ struct Inputs {
     write(user / "cs2_video.txt", video);
 
     // localconfig.vdf: about 20 MB of app blocks in Steam's layout, CS2's block near the end.
-    std::string v = "\"UserLocalConfigStore\"\n{\n\t\"Software\"\n\t{\n\t\t\"Valve\"\n\t\t{\n\t\t\t\"Steam\"\n\t\t\t{\n"
-                    "\t\t\t\t\"apps\"\n\t\t\t\t{\n";
+    std::string v =
+        "\"UserLocalConfigStore\"\n{\n\t\"Software\"\n\t{\n\t\t\"Valve\"\n\t\t{\n\t\t\t\"Steam\"\n\t\t\t{\n"
+        "\t\t\t\t\"apps\"\n\t\t\t\t{\n";
     const size_t target = 20u << 20;
     for (int app = 10; v.size() < target; ++app) {
       v += "\t\t\t\t\t\"" + std::to_string(app * 10) + "\"\n\t\t\t\t\t{\n";
       v += "\t\t\t\t\t\t\"LastPlayed\"\t\t\"" + std::to_string(1600000000 + app) + "\"\n";
       v += "\t\t\t\t\t\t\"Playtime\"\t\t\"" + std::to_string(rng() % 100000) + "\"\n";
-      v += "\t\t\t\t\t\t\"cloud\"\n\t\t\t\t\t\t{\n\t\t\t\t\t\t\t\"last_sync_state\"\t\t\"synchronized\"\n\t\t\t\t\t\t}\n";
+      v +=
+          "\t\t\t\t\t\t\"cloud\"\n\t\t\t\t\t\t{\n\t\t\t\t\t\t\t\"last_sync_state\"\t\t\"synchronized\"\n\t\t\t\t\t\t}\n";
       v += "\t\t\t\t\t}\n";
     }
     v += "\t\t\t\t\t\"730\"\n\t\t\t\t\t{\n\t\t\t\t\t\t\"LaunchOptions\"\t\t\"-novid\"\n\t\t\t\t\t}\n";

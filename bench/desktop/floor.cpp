@@ -22,10 +22,13 @@ void on_rendered(WebKitUserContentManager*, JSCValue*, gpointer) {
   std::printf("first-render-ms %.3f\n", static_cast<double>(g_get_monotonic_time() - started) / 1000.0);
   std::fflush(stdout);
   const char* linger = g_getenv("FLOOR_LINGER_MS");
-  g_timeout_add(linger ? static_cast<guint>(std::strtoul(linger, nullptr, 10)) : 0, [](gpointer) -> gboolean {
-    g_main_loop_quit(loop);
-    return G_SOURCE_REMOVE;
-  }, nullptr);
+  g_timeout_add(
+      linger ? static_cast<guint>(std::strtoul(linger, nullptr, 10)) : 0,
+      [](gpointer) -> gboolean {
+        g_main_loop_quit(loop);
+        return G_SOURCE_REMOVE;
+      },
+      nullptr);
 }
 
 }  // namespace
@@ -50,10 +53,13 @@ int main() {
   gtk_window_set_child(GTK_WINDOW(window), view);
   webkit_web_view_load_html(WEBKIT_WEB_VIEW(view), kPage, "about:blank");
   gtk_window_present(GTK_WINDOW(window));
-  g_timeout_add_seconds(60, [](gpointer) -> gboolean {
-    std::fprintf(stderr, "floor: no frame within 60 s\n");
-    std::exit(1);
-  }, nullptr);
+  g_timeout_add_seconds(
+      60,
+      [](gpointer) -> gboolean {
+        std::fprintf(stderr, "floor: no frame within 60 s\n");
+        std::exit(1);
+      },
+      nullptr);
   g_main_loop_run(loop);
   return 0;
 }

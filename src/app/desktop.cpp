@@ -29,7 +29,7 @@ int run_desktop(platform::Platform&, int, char**) {
 #include "app/assets.h"
 #include "app/bridge.h"
 #include "app/page_policy.h"
-#include "lib/cli.h"
+#include "app/cli.h"
 #include "lib/files.h"
 #include "lib/worker_pool.h"
 
@@ -103,8 +103,8 @@ void PageEmitter::emit(std::string_view name, const Json& payload) {
     std::string script;
   };
   // The payload goes as JSON text: the page parses it, so key order survives.
-  auto* p = new Pending{&shell_, "window.__emit && window.__emit(" + js_string(name) + ", " +
-                                     js_string(json_text(payload)) + ");"};
+  auto* p = new Pending{
+      &shell_, "window.__emit && window.__emit(" + js_string(name) + ", " + js_string(json_text(payload)) + ");"};
   g_idle_add_full(
       G_PRIORITY_DEFAULT,
       [](gpointer data) -> gboolean {
@@ -239,8 +239,8 @@ void pick_folder(Shell& s, const Json& args, std::unique_ptr<Reply> reply) {
   std::string title = "Select a folder";
   if (auto t = args.find("title"); t != args.end() && t->is_string()) title = t->get<std::string>();
   // GTK 4.8 has no GtkFileDialog; the native chooser also uses the desktop portal when present.
-  GtkFileChooserNative* chooser = gtk_file_chooser_native_new(title.c_str(), s.window, GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER,
-                                                              nullptr, nullptr);
+  GtkFileChooserNative* chooser =
+      gtk_file_chooser_native_new(title.c_str(), s.window, GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, nullptr, nullptr);
   gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(chooser), TRUE);
   g_object_set_data_full(G_OBJECT(chooser), "halvex-reply", reply.release(),
                          [](gpointer r) { delete static_cast<Reply*>(r); });
@@ -416,8 +416,12 @@ Json window_geometry(Shell& s) {
   if (!XGetWindowAttributes(dpy, xid, &attrs) ||
       !XTranslateCoordinates(dpy, xid, DefaultRootWindow(dpy), 0, 0, &x, &y, &child))
     return nullptr;
-  return Json{{"x", x}, {"y", y}, {"width", attrs.width}, {"height", attrs.height},
-              {"screen_width", WidthOfScreen(attrs.screen)}, {"screen_height", HeightOfScreen(attrs.screen)}};
+  return Json{{"x", x},
+              {"y", y},
+              {"width", attrs.width},
+              {"height", attrs.height},
+              {"screen_width", WidthOfScreen(attrs.screen)},
+              {"screen_height", HeightOfScreen(attrs.screen)}};
 }
 
 void run_smoke(Shell& s) {
@@ -477,10 +481,13 @@ gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, char* uri, GError* erro
 void on_rendered(WebKitUserContentManager*, JSCValue*, gpointer data) {
   auto& s = *static_cast<Shell*>(data);
   std::cout << "first-render-ms " << elapsed_ms(s) << std::endl;
-  g_timeout_add(s.linger_ms, [](gpointer d) -> gboolean {
-    finish(*static_cast<Shell*>(d), 0);
-    return G_SOURCE_REMOVE;
-  }, &s);
+  g_timeout_add(
+      s.linger_ms,
+      [](gpointer d) -> gboolean {
+        finish(*static_cast<Shell*>(d), 0);
+        return G_SOURCE_REMOVE;
+      },
+      &s);
 }
 
 void on_web_process_gone(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer data) {
@@ -557,10 +564,8 @@ void activate(GtkApplication* app, gpointer data) {
   gtk_widget_set_size_request(GTK_WIDGET(s.window), kMinWidth, kMinHeight);
   gtk_window_set_child(s.window, GTK_WIDGET(s.view));
   g_signal_connect(s.window, "realize", G_CALLBACK(centre_on_x11), nullptr);
-  g_signal_connect(s.window, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer d) {
-                     static_cast<Shell*>(d)->view = nullptr;
-                   }),
-                   &s);
+  g_signal_connect(s.window, "destroy",
+                   G_CALLBACK(+[](GtkWidget*, gpointer d) { static_cast<Shell*>(d)->view = nullptr; }), &s);
 
   webkit_web_view_load_uri(s.view, kEntry);
   gtk_window_present(s.window);
@@ -596,12 +601,15 @@ int run_desktop(platform::Platform& p, int, char**) {
   g_signal_connect(s.app, "activate", G_CALLBACK(activate), &s);
   if (!s.smoke_dir.empty() || s.exit_after_render) {
     // Headless runs must end even if the page never answers.
-    g_timeout_add_seconds(60, [](gpointer d) -> gboolean {
-      auto& s = *static_cast<Shell*>(d);
-      std::cerr << "halvex: the page did not finish within 60 s\n";
-      finish(s, 1);
-      return G_SOURCE_REMOVE;
-    }, &s);
+    g_timeout_add_seconds(
+        60,
+        [](gpointer d) -> gboolean {
+          auto& s = *static_cast<Shell*>(d);
+          std::cerr << "halvex: the page did not finish within 60 s\n";
+          finish(s, 1);
+          return G_SOURCE_REMOVE;
+        },
+        &s);
   }
   char* no_args[] = {nullptr};
   int status = g_application_run(G_APPLICATION(s.app), 0, no_args);

@@ -3,7 +3,7 @@
 
 #include "app/desktop.h"
 #include "app/serve.h"
-#include "lib/cli.h"
+#include "app/cli.h"
 
 int main(int argc, char** argv) {
   using namespace halvex;

@@ -12,7 +12,9 @@ std::string content_security_policy(std::string_view update) {
   if (!update.empty()) connect += " " + std::string(update);
   connect += " http://localhost:1420 http://127.0.0.1:1420 ws://localhost:1421 ws://127.0.0.1:1421";
   return "default-src 'self'; "
-         "connect-src " + connect + "; "
+         "connect-src " +
+         connect +
+         "; "
          "img-src 'self' data: blob:; "
          "style-src 'self' 'unsafe-inline'; "
          "script-src 'self' 'unsafe-eval'; "

@@ -42,9 +42,11 @@ class Args {
     try {
       return decode<T>(v);
     } catch (const DecodeError& e) {
-      throw ArgError("invalid args `" + std::string(key) + "` for command `" + std::string(command_) + "`: " + e.what());
+      throw ArgError("invalid args `" + std::string(key) + "` for command `" + std::string(command_) +
+                     "`: " + e.what());
     } catch (const nlohmann::json::exception& e) {
-      throw ArgError("invalid args `" + std::string(key) + "` for command `" + std::string(command_) + "`: " + e.what());
+      throw ArgError("invalid args `" + std::string(key) + "` for command `" + std::string(command_) +
+                     "`: " + e.what());
     }
   }
   std::string_view command_;

@@ -78,7 +78,7 @@ Result<void> write_file_atomic(const fs::path& target, std::string_view bytes) {
   int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
   if (fd < 0) return fail(errno_text(errno));
   // Keep the old file's permission bits where there is one.
-  struct stat st{};
+  struct stat st {};
   if (::stat(target.c_str(), &st) == 0) ::fchmod(fd, st.st_mode & 07777);
   size_t off = 0;
   while (off < bytes.size()) {
@@ -117,7 +117,8 @@ Result<void> write_file_atomic(const fs::path& target, std::string_view bytes) {
     return fail(errno_text(e));
   }
   // Make the rename itself durable.
-  int dfd = ::open(target.parent_path().empty() ? "." : target.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  int dfd =
+      ::open(target.parent_path().empty() ? "." : target.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dfd >= 0) {
     ::fsync(dfd);
     ::close(dfd);
@@ -237,7 +238,25 @@ Result<fs::path> own_data_dir(Context& ctx, std::string_view sub) {
   auto base = ctx.platform().env("APPDATA");
   if (!base) base = ctx.platform().env("HOME");
   if (!base) return fail("environment variable not found");
-  return path_from_utf8(*base) / "Korvane" / fs::path(std::string(sub));
+  return path_from_utf8(*base) / kDataFolderName / fs::path(std::string(sub));
+}
+
+// Creation (birth) time in whole seconds since 1970; none when the file system does not keep it
+// or it lies before 1970.
+std::optional<uint64_t> file_created_secs(const fs::path& p) {
+#ifdef _WIN32
+  WIN32_FILE_ATTRIBUTE_DATA d;
+  if (!GetFileAttributesExW(p.c_str(), GetFileExInfoStandard, &d)) return std::nullopt;
+  uint64_t t = (static_cast<uint64_t>(d.ftCreationTime.dwHighDateTime) << 32) | d.ftCreationTime.dwLowDateTime;
+  constexpr uint64_t kEpoch = 116444736000000000ull;  // 1970-01-01 in 100 ns units since 1601
+  if (t < kEpoch) return std::nullopt;
+  return (t - kEpoch) / 10000000ull;
+#else
+  struct statx sx {};
+  if (::statx(AT_FDCWD, p.c_str(), 0, STATX_BTIME, &sx) != 0 || !(sx.stx_mask & STATX_BTIME)) return std::nullopt;
+  if (sx.stx_btime.tv_sec < 0) return std::nullopt;
+  return static_cast<uint64_t>(sx.stx_btime.tv_sec);
+#endif
 }
 
 }  // namespace halvex

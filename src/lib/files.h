@@ -1,6 +1,7 @@
 #pragma once
 // File helpers shared by every command that writes: atomic replacement, path text, the program's
 // own data folder.
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -35,10 +36,18 @@ void append_utf8(std::string& out, char32_t cp);
 // Replaces invalid UTF-8 sequences by U+FFFD.
 std::string utf8_lossy(std::string_view bytes);
 
+// Creation (birth) time in whole seconds since 1970; none when the file system does not keep it
+// or it lies before 1970.
+std::optional<uint64_t> file_created_secs(const fs::path& p);
+
 // The text of an OS error from a std::error_code, as the commands pass it on ("{e}").
 std::string os_message(const std::error_code& ec);
 
-// The program's own folder: APPDATA (or HOME when unset) / "Korvane" / sub. Not created here.
+// The name of the program's own data folder. Installs before this one already keep their
+// backups, sessions and undo records under it, so it stays as it is.
+inline constexpr const char* kDataFolderName = "Korvane";
+
+// The program's own folder: APPDATA (or HOME when unset) / kDataFolderName / sub. Not created here.
 // Error: the failed HOME lookup's text ("environment variable not found").
 Result<fs::path> own_data_dir(Context& ctx, std::string_view sub);
 

@@ -37,18 +37,50 @@ template <class T>
 struct Decode;
 
 template <class T>
-T decode(const Json& j) { return Decode<T>::get(j); }
+T decode(const Json& j) {
+  return Decode<T>::get(j);
+}
 
-template <> struct Decode<bool> { static bool get(const Json& j); };
-template <> struct Decode<std::string> { static std::string get(const Json& j); };
-template <> struct Decode<uint8_t> { static uint8_t get(const Json& j); };
-template <> struct Decode<uint32_t> { static uint32_t get(const Json& j); };
-template <> struct Decode<int32_t> { static int32_t get(const Json& j); };
-template <> struct Decode<uint64_t> { static uint64_t get(const Json& j); };
-template <> struct Decode<int64_t> { static int64_t get(const Json& j); };
-template <> struct Decode<float> { static float get(const Json& j); };
-template <> struct Decode<double> { static double get(const Json& j); };
-template <> struct Decode<Json> { static Json get(const Json& j) { return j; } };
+template <>
+struct Decode<bool> {
+  static bool get(const Json& j);
+};
+template <>
+struct Decode<std::string> {
+  static std::string get(const Json& j);
+};
+template <>
+struct Decode<uint8_t> {
+  static uint8_t get(const Json& j);
+};
+template <>
+struct Decode<uint32_t> {
+  static uint32_t get(const Json& j);
+};
+template <>
+struct Decode<int32_t> {
+  static int32_t get(const Json& j);
+};
+template <>
+struct Decode<uint64_t> {
+  static uint64_t get(const Json& j);
+};
+template <>
+struct Decode<int64_t> {
+  static int64_t get(const Json& j);
+};
+template <>
+struct Decode<float> {
+  static float get(const Json& j);
+};
+template <>
+struct Decode<double> {
+  static double get(const Json& j);
+};
+template <>
+struct Decode<Json> {
+  static Json get(const Json& j) { return j; }
+};
 
 template <class T>
 struct Decode<std::optional<T>> {
@@ -81,7 +113,7 @@ struct Decode<std::map<std::string, T>> {
 
 // Records: a record type R provides `static R from_json(const Json&)` built with the helpers below.
 template <class T>
-  requires requires(const Json& j) { T::from_json(j); }
+requires requires(const Json& j) { T::from_json(j); }
 struct Decode<T> {
   static T get(const Json& j) { return T::from_json(j); }
 };
@@ -89,18 +121,18 @@ struct Decode<T> {
 // Throws unless j is an object; `what` names the record, e.g. "struct RealtimeStats".
 void expect_object(const Json& j, const char* what);
 
-template <class T> struct is_optional : std::false_type {};
-template <class T> struct is_optional<std::optional<T>> : std::true_type {};
+template <class T>
+struct is_optional : std::false_type {};
+template <class T>
+struct is_optional<std::optional<T>> : std::true_type {};
 
 // A record field: required fields fail with "missing field `key`", optional ones may be absent or null.
 template <class T>
 T field(const Json& obj, const char* key) {
   auto it = obj.find(key);
   if (it == obj.end()) {
-    if constexpr (is_optional<T>::value)
-      return std::nullopt;
-    else
-      throw DecodeError(std::string("missing field `") + key + "`");
+    if constexpr (is_optional<T>::value) return std::nullopt;
+    else throw DecodeError(std::string("missing field `") + key + "`");
   }
   return decode<T>(*it);
 }

@@ -25,14 +25,13 @@ using WmiArray = std::vector<WmiValue>;
 
 // One property of a WMI row, with the width and signedness WMI reported.
 struct WmiValue {
-  using Storage = std::variant<std::monostate, bool, int8_t, int16_t, int32_t, int64_t, uint8_t, uint16_t,
-                               uint32_t, uint64_t, float, double, std::string, WmiArray>;
+  using Storage = std::variant<std::monostate, bool, int8_t, int16_t, int32_t, int64_t, uint8_t, uint16_t, uint32_t,
+                               uint64_t, float, double, std::string, WmiArray>;
   Storage v;
 
   WmiValue() = default;
   template <class T>
-    requires std::is_constructible_v<Storage, T&&>
-  WmiValue(T&& x) : v(std::forward<T>(x)) {}
+  requires std::is_constructible_v<Storage, T&&> WmiValue(T&& x) : v(std::forward<T>(x)) {}
 
   bool absent() const { return std::holds_alternative<std::monostate>(v); }
   // Exact-kind accessors: any other kind reads as absent, as callers treat it.
@@ -204,7 +203,7 @@ class Platform {
   virtual Result<std::unique_ptr<WmiConnection>> wmi_connect(std::string_view ns) = 0;
 
   virtual std::expected<std::unique_ptr<RegKey>, OsError> reg_open(Hive hive, std::string_view path,
-                                                                    RegAccess access) = 0;
+                                                                   RegAccess access) = 0;
   virtual std::expected<std::unique_ptr<RegKey>, OsError> reg_create(Hive hive, std::string_view path) = 0;
 
   // Runs a program found by bare name on the search path and waits for it; error = the OS message.

@@ -19,7 +19,8 @@ struct SteamFixture {
 
   Json machine() const {
     return Json{{"env", {{"APPDATA", (dir / "appdata").string()}}},
-                {"registry", {{"HKEY_LOCAL_MACHINE\\SOFTWARE\\Valve\\Steam", {{"InstallPath", {{"REG_SZ", steam.string()}}}}}}}};
+                {"registry",
+                 {{"HKEY_LOCAL_MACHINE\\SOFTWARE\\Valve\\Steam", {{"InstallPath", {{"REG_SZ", steam.string()}}}}}}}};
   }
   fs::path machine_file() const {
     fs::path f = dir / "machine.json";

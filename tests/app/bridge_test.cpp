@@ -15,13 +15,19 @@ TEST(BridgeMessage, DecodesCallsAndRefusesMalformedOnes) {
     Json args;
   };
   const std::vector<Case> cases = {
-      {"call with args", R"({"command":"detect_cs2","args":{"overridePath":"C:\\x"}})", "detect_cs2",
+      {"call with args",
+       R"({"command":"detect_cs2","args":{"overridePath":"C:\\x"}})",
+       "detect_cs2",
        {{"overridePath", "C:\\x"}}},
       {"args left out", R"({"command":"list_backups"})", "list_backups", Json::object()},
       {"args null", R"({"command":"list_backups","args":null})", "list_backups", Json::object()},
-      {"64 levels of arguments", R"({"command":"x","args":{"a":)" + nested(63) + "}}", "x",
+      {"64 levels of arguments",
+       R"({"command":"x","args":{"a":)" + nested(63) + "}}",
+       "x",
        {{"a", Json::parse(nested(63))}}},
-      {"brackets inside texts do not count", R"({"command":"x","args":{"a":")" + nested(70) + R"(\"]]"}})", "x",
+      {"brackets inside texts do not count",
+       R"({"command":"x","args":{"a":")" + nested(70) + R"(\"]]"}})",
+       "x",
        {{"a", nested(70) + "\"]]"}}},
       {"65 levels of arguments", R"({"command":"x","args":{"a":)" + nested(64) + "}}", nullptr, {}},
       {"args as a list", R"({"command":"x","args":[1]})", nullptr, {}},

@@ -81,7 +81,9 @@ struct RunResult {
 #ifdef _WIN32
 namespace detail {
 inline std::wstring wide(std::string_view utf8) {
-  std::wstring w(static_cast<size_t>(MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0)), L'\0');
+  std::wstring w(
+      static_cast<size_t>(MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0)),
+      L'\0');
   MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), w.data(), static_cast<int>(w.size()));
   return w;
 }

@@ -19,7 +19,8 @@ void touch_at(const fs::path& p, int64_t unix_secs) {
 }
 
 Json machine_with_steam(const fs::path& root) {
-  return {{"registry", {{"HKEY_LOCAL_MACHINE\\SOFTWARE\\Valve\\Steam", {{"InstallPath", {{"REG_SZ", root.string()}}}}}}}};
+  return {
+      {"registry", {{"HKEY_LOCAL_MACHINE\\SOFTWARE\\Valve\\Steam", {{"InstallPath", {{"REG_SZ", root.string()}}}}}}}};
 }
 
 fs::path make_profile(const fs::path& root, const std::string& id) {
@@ -32,8 +33,9 @@ TEST(Detect, NoSteamKeyAnswersNothingFound) {
   test::SimRig rig(Json::object());
   auto r = rig.call("detect_cs2");
   ASSERT_TRUE(r);
-  EXPECT_EQ(r->dump(),
-            R"({"found":false,"install_path":null,"cfg_path":null,"userdata_cfg_path":null,"steam_id":null,"steam_profiles":[]})");
+  EXPECT_EQ(
+      r->dump(),
+      R"({"found":false,"install_path":null,"cfg_path":null,"userdata_cfg_path":null,"steam_id":null,"steam_profiles":[]})");
 }
 
 TEST(Detect, SteamWithoutGameStillListsProfiles) {
@@ -54,9 +56,14 @@ TEST(Detect, LibraryFoldersRootFirstThenFileOrder) {
   fs::create_directories(lib1 / "steamapps/common");
   write_text(steam / "steamapps/libraryfolders.vdf",
              "\"libraryfolders\"\n{\n"
-             "\t\"0\"\n\t{\n\t\t\"path\"\t\t\"" + steam.str() + "\"\n\t\t\"apps\"\n\t\t{\n\t\t\t\"path\"\t\"/decoy\"\n\t\t}\n\t}\n"
-             "\t\"1\"\n\t{\n\t\t\"PATH\"\t\t\"" + lib1.str() + "\"\n\t\t\"label\"\t\"\"\n\t}\n"
-             "\t\"+2\"\n\t{\n\t\t\"path\"\t\t\"" + lib2.str() + "\"\n\t}\n}\n");
+             "\t\"0\"\n\t{\n\t\t\"path\"\t\t\"" +
+                 steam.str() +
+                 "\"\n\t\t\"apps\"\n\t\t{\n\t\t\t\"path\"\t\"/decoy\"\n\t\t}\n\t}\n"
+                 "\t\"1\"\n\t{\n\t\t\"PATH\"\t\t\"" +
+                 lib1.str() +
+                 "\"\n\t\t\"label\"\t\"\"\n\t}\n"
+                 "\t\"+2\"\n\t{\n\t\t\"path\"\t\t\"" +
+                 lib2.str() + "\"\n\t}\n}\n");
   test::SimRig rig(machine_with_steam(steam.path()));
   auto r = rig.call("detect_cs2");
   ASSERT_TRUE(r);
@@ -74,8 +81,8 @@ TEST(Detect, LibraryFoldersRootFirstThenFileOrder) {
 TEST(Detect, LibraryPathRules) {
   auto paths = library_paths(
       "\"libraryfolders\"\n{\n"
-      "\t\"0\"\t\t\"C:\\\\Old\\\\Flat\"\n"        // older flat form
-      "\t\"contentstatsid\"\t\"123\"\n"          // not a library number
+      "\t\"0\"\t\t\"C:\\\\Old\\\\Flat\"\n"  // older flat form
+      "\t\"contentstatsid\"\t\"123\"\n"     // not a library number
       "\t\"-1\"\t\t\"/neg\"\n"
       "\t\"4294967296\"\t\"/too/big\"\n"
       "\t\"4294967295\"\n\t{\n\t\t\"path\"\t\"/max\"\t\"extra\"\n\t\t\"Path\"\t\"/max2\"\n\t}\n"
@@ -182,7 +189,8 @@ TEST(DetectCli, BatchWithSimMachineAndLinuxHome) {
 
   auto bad = test::run_halvex({"call", "detect_cs2", "{\"overridePath\": 1}"});
   EXPECT_EQ(bad.exit_code, 1);
-  EXPECT_EQ(bad.err, "invalid args `overridePath` for command `detect_cs2`: invalid type: integer `1`, expected a string\n");
+  EXPECT_EQ(bad.err,
+            "invalid args `overridePath` for command `detect_cs2`: invalid type: integer `1`, expected a string\n");
   EXPECT_EQ(test::run_halvex({"--bogus"}).exit_code, 2);
   EXPECT_EQ(test::run_halvex({"--version"}).out, "halvex " HALVEX_VERSION "\n");
 }

@@ -3,6 +3,7 @@
 #include "commands/hardware/analyze_hardware.h"
 #include "common/test_support.h"
 #include "machine.h"
+#include "platform/wql.h"
 
 namespace halvex::hardware {
 namespace {
@@ -56,7 +57,8 @@ TEST(AnalyzeHardware, ScoreAndSummaryOfWholeMachines) {
   MachineSetup warnings;  // boost 200 below, 8 GB in two modules, a 2 GB card
   warnings.percent.reset();
   warnings.cpu = test::cpu_row("13th Gen Intel(R) Core(TM) i7-13700K", 5200);
-  warnings.memory = Json::array({test::module_row("DIMM_A1", 4, 5600, 5600), test::module_row("DIMM_B1", 4, 5600, 5600)});
+  warnings.memory =
+      Json::array({test::module_row("DIMM_A1", 4, 5600, 5600), test::module_row("DIMM_B1", 4, 5600, 5600)});
   warnings.gpus = Json::array({test::gpu_row("NVIDIA GeForce GTX 1050", 2147483648u)});
   auto w = analyze(warnings);
   EXPECT_EQ(severities(w), (std::vector<std::string>{"warning", "warning", "warning"}));
@@ -68,10 +70,12 @@ TEST(AnalyzeHardware, ScoreAndSummaryOfWholeMachines) {
   broken.cpu = test::cpu_row("13th Gen Intel(R) Core(TM) i7-13700K", 5000);
   broken.percent = 0;
   broken.memory = Json::array({test::module_row("DIMM_A1", 16, 5600, 4800)});
-  broken.disks = Json::array({test::disk_row("ST2000DM008-2FR102", "IDE", "Pred Fail"), test::disk_row("Samsung SSD 990 PRO", "SCSI")});
+  broken.disks = Json::array(
+      {test::disk_row("ST2000DM008-2FR102", "IDE", "Pred Fail"), test::disk_row("Samsung SSD 990 PRO", "SCSI")});
   broken.smart = Json::array({test::smart_row(194, 80)});
   auto b = analyze(broken);
-  EXPECT_EQ(severities(b), (std::vector<std::string>{"critical", "critical", "critical", "critical", "critical", "critical"}));
+  EXPECT_EQ(severities(b),
+            (std::vector<std::string>{"critical", "critical", "critical", "critical", "critical", "critical"}));
   EXPECT_EQ(b["storage"][0]["temp_celsius"], 80.0);
   EXPECT_EQ(b["storage"][1]["temp_celsius"], nullptr);
   EXPECT_EQ(b["storage"][1]["is_system_drive"], false);
@@ -117,8 +121,8 @@ TEST(AnalyzeHardware, FailuresOfTheEssentialQueries) {
 
   // Disk and adapter queries degrade silently.
   Json quiet = test::machine(MachineSetup{});
-  quiet["wmi"]["ROOT\\CIMV2"].erase(std::string(kDiskQuery));
-  quiet["wmi"]["ROOT\\CIMV2"].erase(std::string(kGpuQuery));
+  quiet["wmi"]["ROOT\\CIMV2"].erase(std::string(wql::kDiskDrive));
+  quiet["wmi"]["ROOT\\CIMV2"].erase(std::string(wql::kPciVideoController));
   test::SimRig rig(quiet);
   auto r = rig.call("analyze_hardware");
   ASSERT_TRUE(r) << r.error();
@@ -183,12 +187,15 @@ TEST(AnalyzeHardware, BatchOnASimulatedMachine) {
   MachineSetup m = x3d_machine();
   m.memory = Json::array({test::module_row("DIMM_A1", 16, 6000, 3200), test::module_row("DIMM_B1", 16, 6000, 3200)});
   m.disks = Json::array({test::disk_row("Samsung SSD 980 PRO 1TB", "SCSI")});
-  m.gpus = Json::array({test::gpu_row("Microsoft Basic Display Adapter"), test::gpu_row("NVIDIA GeForce RTX 4070", 4293918720u)});
+  m.gpus = Json::array(
+      {test::gpu_row("Microsoft Basic Display Adapter"), test::gpu_row("NVIDIA GeForce RTX 4070", 4293918720u)});
   m.smart = Json::array({test::smart_row(194, 44)});
   test::write_text(dir / "machine.json", test::machine(m).dump());
   auto run = test::run_halvex({"--platform", "sim:" + (dir / "machine.json").string(), "batch"},
-                              R"({"command": "analyze_hardware", "args": {}})" "\n"
-                              R"({"command": "analyze_hardware"})" "\n");
+                              R"({"command": "analyze_hardware", "args": {}})"
+                              "\n"
+                              R"({"command": "analyze_hardware"})"
+                              "\n");
   ASSERT_EQ(run.exit_code, 0) << run.err;
   auto lines = test::json_lines(run.out);
   ASSERT_EQ(lines.size(), 2u);

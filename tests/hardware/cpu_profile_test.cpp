@@ -4,6 +4,7 @@
 #include "commands/hardware/texts.h"
 #include "common/test_support.h"
 #include "machine.h"
+#include "lib/text.h"
 
 namespace halvex::hardware {
 namespace {
@@ -34,8 +35,7 @@ TEST(CpuModelTable, FirstMatchingRowWins) {
       // The Kelvin sign lower-cases to k.
       {"Intel(R) Core(TM) i9-13900\xE2\x84\xAA", 27},
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(cpu_model_row(find_cpu_model(unicode_lower(c.name))), c.row) << c.name;
+  for (const auto& c : cases) EXPECT_EQ(cpu_model_row(find_cpu_model(text::to_lower(c.name))), c.row) << c.name;
 }
 
 TEST(CpuProfile, KnownModelTakesTableValuesAndX3dAdvice) {
@@ -94,10 +94,8 @@ TEST(CpuIssues, BoostDeficitThresholds) {
     size_t issues;
     IssueSeverity severity;
   } cases[] = {
-      {5400 - 301, 1, IssueSeverity::Critical},
-      {5400 - 300, 1, IssueSeverity::Warning},
-      {5400 - 151, 1, IssueSeverity::Warning},
-      {5400 - 150, 0, IssueSeverity::Info},
+      {5400 - 301, 1, IssueSeverity::Critical}, {5400 - 300, 1, IssueSeverity::Warning},
+      {5400 - 151, 1, IssueSeverity::Warning},  {5400 - 150, 0, IssueSeverity::Info},
       {5600, 0, IssueSeverity::Info},
   };
   for (const auto& c : cases) {
@@ -112,8 +110,9 @@ TEST(CpuIssues, BoostDeficitThresholds) {
   EXPECT_EQ(issues[0].title, "Ryzen 7 7700X не поднимается выше 4600 МГц (ожидается 5400 МГц)");
   EXPECT_NE(issues[0].description.find("(дефицит 800 МГц)"), std::string::npos);
   ASSERT_EQ(issues[0].fixes.size(), 6u);
-  EXPECT_EQ(issues[0].fixes[4],
-            "Убедиться что кулер соответствует TDP Ryzen 7 7700X: для 7600X нужен минимум 280мм AIO или башенный 200W+");
+  EXPECT_EQ(
+      issues[0].fixes[4],
+      "Убедиться что кулер соответствует TDP Ryzen 7 7700X: для 7600X нужен минимум 280мм AIO или башенный 200W+");
   auto warn = cpu_issues(build_cpu_profile({"AMD Ryzen 7 7700X", 8, 16, 4500}, 5200).profile, "Ryzen 7 7700X");
   ASSERT_EQ(warn.size(), 1u);
   EXPECT_EQ(warn[0].title, "Ryzen 7 7700X: boost ниже нормы на 200 МГц (5200 вместо 5400)");

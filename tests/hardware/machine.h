@@ -8,6 +8,7 @@
 #include "commands/hardware/storage_gpu.h"
 #include "lib/json.h"
 #include "platform/sim/sim_platform.h"
+#include "platform/wql.h"
 
 namespace halvex::test {
 
@@ -27,7 +28,9 @@ inline Json wu32(uint32_t v) { return {{"u32", v}}; }
 inline Json wu64(uint64_t v) { return {{"u64", v}}; }
 
 inline Json cpu_row(const std::string& name, uint32_t max_clock, uint32_t cores = 8, uint32_t logical = 16) {
-  return {{"Name", wstr(name)}, {"NumberOfCores", wu32(cores)}, {"NumberOfLogicalProcessors", wu32(logical)},
+  return {{"Name", wstr(name)},
+          {"NumberOfCores", wu32(cores)},
+          {"NumberOfLogicalProcessors", wu32(logical)},
           {"MaxClockSpeed", wu32(max_clock)}};
 }
 inline Json module_row(const std::string& slot, uint64_t gib, uint32_t speed, uint32_t configured, uint32_t type = 34) {
@@ -40,7 +43,8 @@ inline Json module_row(const std::string& slot, uint64_t gib, uint32_t speed, ui
           {"PartNumber", wstr(" KF560C36-16 ")}};
 }
 inline Json disk_row(const std::string& model, const std::string& iface, const std::string& status = "OK") {
-  return {{"Model", wstr(model)}, {"InterfaceType", wstr(iface)}, {"Size", wu64(1000204886016)}, {"Status", wstr(status)}};
+  return {
+      {"Model", wstr(model)}, {"InterfaceType", wstr(iface)}, {"Size", wu64(1000204886016)}, {"Status", wstr(status)}};
 }
 inline Json gpu_row(const std::string& name, std::optional<uint32_t> ram = std::nullopt) {
   Json r = {{"Name", wstr(name)}, {"DriverVersion", wstr("32.0.15.6094")}};
@@ -70,13 +74,14 @@ struct MachineSetup {
 inline Json machine(const MachineSetup& m) {
   using namespace hardware;
   Json cim = Json::object();
-  cim[std::string(kProcessorQuery)] = m.cpu.is_array() ? m.cpu : Json::array({m.cpu});
-  if (m.percent) cim[std::string(kProcessorPerformanceQuery)] = Json::array({{{"PercentProcessorPerformance", wu64(*m.percent)}}});
-  if (!m.memory_fails) cim[std::string(kMemoryQuery)] = m.memory;
-  cim[std::string(kDiskQuery)] = m.disks;
-  cim[std::string(kGpuQuery)] = m.gpus;
+  cim[std::string(wql::kProcessor)] = m.cpu.is_array() ? m.cpu : Json::array({m.cpu});
+  if (m.percent)
+    cim[std::string(wql::kProcessorPerformance)] = Json::array({{{"PercentProcessorPerformance", wu64(*m.percent)}}});
+  if (!m.memory_fails) cim[std::string(wql::kPhysicalMemory)] = m.memory;
+  cim[std::string(wql::kDiskDrive)] = m.disks;
+  cim[std::string(wql::kPciVideoController)] = m.gpus;
   Json wmi = {{"ROOT\\CIMV2", cim}};
-  if (m.smart) wmi["root\\wmi"] = {{std::string(kSmartQuery), *m.smart}};
+  if (m.smart) wmi["root\\wmi"] = {{std::string(wql::kFailurePredictData), *m.smart}};
   Json cpus = Json::array();
   for (size_t i = 0; i < m.logical_cpus; ++i) cpus.push_back({{"brand", "cpu"}, {"mhz", 4000}});
   return {{"clock", {{"start_ms", 1700000000000ull}}}, {"system", {{"cpus", cpus}}}, {"wmi", wmi}};

@@ -5,6 +5,7 @@
 #include "commands/hardware/cpu_profile.h"
 #include "commands/hardware/memory_analysis.h"
 #include "machine.h"
+#include "lib/text.h"
 
 namespace halvex::hardware {
 namespace {
@@ -96,7 +97,7 @@ TEST(MemoryAnalysis, TwoDdr5ModulesBelowTheirRatingOnAnX3d) {
   auto cpu = build_cpu_profile({kX3d, 8, 16, 4200}, 5000).profile;
   auto ram = analyze_memory(
       modules_of({test::module_row("DIMM_A1", 16, 6000, 3200), test::module_row("DIMM_B1", 16, 6000, 3200)}),
-      unicode_lower(kX3d));
+      text::to_lower(kX3d));
   EXPECT_EQ(ram.channel_mode, "Dual");
   EXPECT_EQ(ram.total_mb, 32768u);
   EXPECT_EQ(ram.running_mhz, 3200u);
@@ -124,7 +125,7 @@ TEST(MemoryAnalysis, TwoDdr5ModulesBelowTheirRatingOnAnX3d) {
 TEST(MemoryAnalysis, SingleEightGigabyteModuleIsReportedAsSingleChannel) {
   const char* intel = "Intel(R) Core(TM) i7-13700K";
   auto cpu = build_cpu_profile({intel, 16, 24, 3400}, 5400).profile;
-  auto ram = analyze_memory(modules_of({test::module_row("DIMM_A1", 8, 3200, 3200, 26)}), unicode_lower(intel));
+  auto ram = analyze_memory(modules_of({test::module_row("DIMM_A1", 8, 3200, 3200, 26)}), text::to_lower(intel));
   EXPECT_EQ(ram.channel_mode, "Single");
   EXPECT_EQ(ram.fabric_ratio, "N/A");
   auto issues = memory_issues(ram, cpu, "Core(TM) i7-13700K");
@@ -136,10 +137,11 @@ TEST(MemoryAnalysis, SingleEightGigabyteModuleIsReportedAsSingleChannel) {
                             }));
   EXPECT_NE(issues[0].description.find("в слоте «DIMM_A1»"), std::string::npos);
   EXPECT_NE(issues[0].description.find("(~57 GB/s → ~28 GB/s)"), std::string::npos);
-  EXPECT_EQ(issues[2].description, "DDR4 на платформе Raptor Lake — память работает, но не на оптимальной скорости для данного CPU.");
+  EXPECT_EQ(issues[2].description,
+            "DDR4 на платформе Raptor Lake — память работает, но не на оптимальной скорости для данного CPU.");
 
   // 4 GB in one module stays below the threshold.
-  auto small = analyze_memory(modules_of({test::module_row("DIMM_A1", 4, 3200, 3200, 26)}), unicode_lower(intel));
+  auto small = analyze_memory(modules_of({test::module_row("DIMM_A1", 4, 3200, 3200, 26)}), text::to_lower(intel));
   auto small_titles = titles(memory_issues(small, cpu, "x"));
   EXPECT_EQ(std::count(small_titles.begin(), small_titles.end(), "Память работает в одноканальном режиме"), 0);
   EXPECT_EQ(small_titles.back(), "Мало оперативной памяти: 4 ГБ");
@@ -151,7 +153,7 @@ TEST(MemoryAnalysis, RatingAndFabricRules) {
   auto run = [&](uint32_t rated, uint32_t configured, uint32_t type = 34) {
     auto ram = analyze_memory(modules_of({test::module_row("DIMM_A1", 16, rated, configured, type),
                                           test::module_row("DIMM_B1", 16, rated, configured, type)}),
-                              unicode_lower(amd));
+                              text::to_lower(amd));
     return std::make_pair(ram, memory_issues(ram, cpu, "Ryzen 7 7700X"));
   };
   {
@@ -174,7 +176,7 @@ TEST(MemoryAnalysis, RatingAndFabricRules) {
 
 TEST(MemoryAnalysis, NoModules) {
   auto cpu = build_cpu_profile({kX3d, 8, 16, 4200}, 5000).profile;
-  auto ram = analyze_memory({}, unicode_lower(kX3d));
+  auto ram = analyze_memory({}, text::to_lower(kX3d));
   EXPECT_EQ(ram.channel_mode, "Single");
   EXPECT_EQ(ram.total_mb, 0u);
   EXPECT_TRUE(ram.xmp_enabled);

@@ -67,7 +67,8 @@ TEST(Disks, SmartTemperature) {
 }
 
 TEST(Gpu, ChoiceAndMemory) {
-  auto g = choose_gpu(rows_of({test::gpu_row("Microsoft Basic Display Adapter"), test::gpu_row("NVIDIA GeForce RTX 4070")}));
+  auto g =
+      choose_gpu(rows_of({test::gpu_row("Microsoft Basic Display Adapter"), test::gpu_row("NVIDIA GeForce RTX 4070")}));
   ASSERT_TRUE(g);
   EXPECT_EQ(g->model, "NVIDIA GeForce RTX 4070");
   EXPECT_EQ(g->vram_mb, 12288u);
@@ -90,7 +91,8 @@ TEST(Gpu, ChoiceAndMemory) {
   EXPECT_EQ(choose_gpu(rows_of({test::gpu_row("AMD Radeon RX 7900 XT")}))->vram_mb, 20480u);
   EXPECT_EQ(choose_gpu(rows_of({test::gpu_row("NVIDIA GeForce RTX 4070 Ti SUPER")}))->vram_mb, 16384u);
   // A discrete card beats an integrated one whichever comes last.
-  EXPECT_EQ(choose_gpu(rows_of({test::gpu_row("NVIDIA GeForce GTX 1650"), test::gpu_row("Intel(R) UHD Graphics 770")}))->model,
+  EXPECT_EQ(choose_gpu(rows_of({test::gpu_row("NVIDIA GeForce GTX 1650"), test::gpu_row("Intel(R) UHD Graphics 770")}))
+                ->model,
             "NVIDIA GeForce GTX 1650");
   EXPECT_FALSE(choose_gpu(rows_of({test::gpu_row("Parsec Virtual Display Adapter"), test::gpu_row("Remote Display")})));
 
@@ -124,16 +126,18 @@ TEST(StorageAndGpuIssues, OnlyTheSystemDiskCounts) {
   EXPECT_NE(issues[0].description.find("Жёсткий диск «ST2000DM008»"), std::string::npos);
   EXPECT_EQ(issues[1].title, "SMART предупреждение: накопитель «ST2000DM008» может выйти из строя");
   EXPECT_EQ(issues[2].title, "Критический перегрев NVMe: 80°C");
-  EXPECT_EQ(issues[2].description, "NVMe «ST2000DM008» при 80°C активно снижает скорость (throttle от 70°C). Прямая причина фризов где CPU и GPU выглядят нормально.");
+  EXPECT_EQ(
+      issues[2].description,
+      "NVMe «ST2000DM008» при 80°C активно снижает скорость (throttle от 70°C). Прямая причина фризов где CPU и GPU выглядят нормально.");
 
   auto at75 = storage_and_gpu_issues({disk("Samsung SSD 990 PRO", "SCSI", "OK", 75.0f, true)}, std::nullopt);
   ASSERT_EQ(at75.size(), 1u);
   EXPECT_EQ(at75[0].title, "Повышенная температура NVMe: 75°C (порог throttle 70°C)");
   EXPECT_TRUE(storage_and_gpu_issues({disk("Samsung SSD 990 PRO", "SCSI", "OK", 65.0f, true)}, std::nullopt).empty());
 
-  auto sata = storage_and_gpu_issues({disk("CT500MX500SSD1", "IDE", "OK", std::nullopt, true),
-                                      disk("WDC WD10EZEX", "IDE", "Pred Fail", 90.0f, false)},
-                                     std::nullopt);
+  auto sata = storage_and_gpu_issues(
+      {disk("CT500MX500SSD1", "IDE", "OK", std::nullopt, true), disk("WDC WD10EZEX", "IDE", "Pred Fail", 90.0f, false)},
+      std::nullopt);
   ASSERT_EQ(sata.size(), 1u);
   EXPECT_EQ(sata[0].severity, IssueSeverity::Info);
   EXPECT_EQ(sata[0].title, "SATA SSD «CT500MX500SSD1» — хорошо, NVMe даст заметный прирост");

@@ -44,11 +44,35 @@ TEST(RecommendVideoSettings, PresetsAndAdjustments) {
       {55, 4096, 16384, "Dual", 0, "Medium", 1, 2, 0, 0, 1, 1, 1, {}},
       {45, 8191, 16384, "Quad", -400, "Medium", 1, 2, 0, 0, 1, 1, 1, {}},
       {60, std::nullopt, 16384, "Unknown", 0, "High", 2, 3, 2, 1, 2, 2, 1, {}},
-      {30, 2048, 4096, "Single", -500, "Low", 0, 0, 0, 0, 0, 0, 1,
+      {30,
+       2048,
+       4096,
+       "Single",
+       -500,
+       "Low",
+       0,
+       0,
+       0,
+       0,
+       0,
+       0,
+       1,
        {"Мало VRAM (2048 МБ) — снижены текстуры и отключен MSAA", "Мало RAM (< 8 ГБ) — снижены тени и частицы",
         "CPU буст на 500 МГц ниже ожидаемого — снижены тени для снятия нагрузки",
         "RAM в режиме Single Channel — отключен MSAA"}},
-      {65, 3072, 6144, "Dual", -401, "High", 1, 1, 0, 1, 1, 2, 1,
+      {65,
+       3072,
+       6144,
+       "Dual",
+       -401,
+       "High",
+       1,
+       1,
+       0,
+       1,
+       1,
+       2,
+       1,
        {"Мало VRAM (3072 МБ) — снижены текстуры и отключен MSAA", "Мало RAM (< 8 ГБ) — снижены тени и частицы",
         "CPU буст на 401 МГц ниже ожидаемого — снижены тени для снятия нагрузки"}},
       {0, 0, 32768, "Dual", 0, "Low", 0, 1, 0, 0, 0, 0, 1, {}},
@@ -74,11 +98,16 @@ TEST(RecommendVideoSettings, RecordShape) {
   auto r = recommend(analysis(72, 12288, 32768, "Dual", 0));
   std::vector<std::string> keys;
   for (auto it = r["config"].begin(); it != r["config"].end(); ++it) keys.push_back(it.key());
-  EXPECT_EQ(keys, (std::vector<std::string>{"resolution_width", "resolution_height", "refresh_rate", "display_mode",
-                                            "aspect_ratio_mode", "vsync", "shader_quality", "texture_filter_quality",
-                                            "msaa_samples", "cmaa_enable", "shadow_quality", "texture_detail",
-                                            "particle_detail", "ao_detail", "fsr_detail", "low_latency", "cpu_level",
-                                            "gpu_level", "gpu_mem_level", "high_dpi"}));
+  EXPECT_EQ(keys, (std::vector<std::string>{"resolution_width",  "resolution_height",
+                                            "refresh_rate",      "display_mode",
+                                            "aspect_ratio_mode", "vsync",
+                                            "shader_quality",    "texture_filter_quality",
+                                            "msaa_samples",      "cmaa_enable",
+                                            "shadow_quality",    "texture_detail",
+                                            "particle_detail",   "ao_detail",
+                                            "fsr_detail",        "low_latency",
+                                            "cpu_level",         "gpu_level",
+                                            "gpu_mem_level",     "high_dpi"}));
   EXPECT_EQ(r["config"]["vsync"], 0);
   EXPECT_EQ(r["config"]["low_latency"], 0);
   EXPECT_EQ(r["config"]["cmaa_enable"], false);
@@ -115,8 +144,10 @@ TEST(RecommendVideoSettings, DecodesTheWholeAnalysisStrictly) {
   EXPECT_EQ(error([](Json& a) { a["cpu"].erase("x3d_advice"); }), prefix + "missing field `x3d_advice`");
   EXPECT_EQ(error([](Json& a) { a["cpu"]["boost_deficit_mhz"] = 3000000000u; }),
             prefix + "invalid value: integer `3000000000`, expected i32");
-  EXPECT_EQ(error([](Json& a) { a["ram"]["modules"][0].erase("part_number"); }), prefix + "missing field `part_number`");
-  EXPECT_EQ(error([](Json& a) { a["storage"][0]["size_gb"] = -1; }), prefix + "invalid value: integer `-1`, expected u64");
+  EXPECT_EQ(error([](Json& a) { a["ram"]["modules"][0].erase("part_number"); }),
+            prefix + "missing field `part_number`");
+  EXPECT_EQ(error([](Json& a) { a["storage"][0]["size_gb"] = -1; }),
+            prefix + "invalid value: integer `-1`, expected u64");
   EXPECT_EQ(error([](Json& a) { a["storage"][0].erase("temp_celsius"); }), "no error");
   EXPECT_EQ(error([](Json& a) { a["gpu"].erase("vram_tier"); }), prefix + "missing field `vram_tier`");
   EXPECT_EQ(error([](Json& a) { a["issues"][0]["severity"] = "fatal"; }),

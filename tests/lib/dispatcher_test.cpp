@@ -16,7 +16,8 @@ TEST(Dispatcher, ErrorTextsForUnknownNameMissingKeyAndWrongType) {
   // Names are exact and case-sensitive.
   EXPECT_EQ(rig.call("Detect_CS2").error(), "Command Detect_CS2 not found");
   auto wrong = rig.call("detect_cs2", {{"overridePath", 5}});
-  EXPECT_EQ(wrong.error(), "invalid args `overridePath` for command `detect_cs2`: invalid type: integer `5`, expected a string");
+  EXPECT_EQ(wrong.error(),
+            "invalid args `overridePath` for command `detect_cs2`: invalid type: integer `5`, expected a string");
 
   Registry reg;
   reg.add("needs_lines", [](Context&, const Args& a) -> Result<Json> {
@@ -26,7 +27,8 @@ TEST(Dispatcher, ErrorTextsForUnknownNameMissingKeyAndWrongType) {
   NullEmitter e;
   auto p = test::sim(Json::object());
   Context ctx(*p, e);
-  EXPECT_EQ(dispatch(reg, ctx, "needs_lines", Json::object()).error(), "command needs_lines missing required key lines");
+  EXPECT_EQ(dispatch(reg, ctx, "needs_lines", Json::object()).error(),
+            "command needs_lines missing required key lines");
   EXPECT_EQ(dispatch(reg, ctx, "needs_lines", {{"lines", {"a", 1}}}).error(),
             "invalid args `lines` for command `needs_lines`: invalid type: integer `1`, expected a string");
   EXPECT_EQ(*dispatch(reg, ctx, "needs_lines", {{"lines", {"a", "b"}}}), Json(2));
@@ -56,15 +58,23 @@ TEST(JsonDecode, IntegersRejectFractionsAndOutOfRange) {
     bool u32_ok, i32_ok;
   };
   const Case cases[] = {
-      {"0", true, true},           {"4294967295", true, false}, {"4294967296", false, false},
-      {"-1", false, true},         {"143.98", false, false},    {"5.0", false, false},
-      {"2147483647", true, true},  {"-2147483649", false, false}, {"\"7\"", false, false},
+      {"0", true, true},          {"4294967295", true, false},   {"4294967296", false, false},
+      {"-1", false, true},        {"143.98", false, false},      {"5.0", false, false},
+      {"2147483647", true, true}, {"-2147483649", false, false}, {"\"7\"", false, false},
   };
   for (const auto& c : cases) {
     Json j = Json::parse(c.json);
     bool u = true, i = true;
-    try { decode<uint32_t>(j); } catch (const DecodeError&) { u = false; }
-    try { decode<int32_t>(j); } catch (const DecodeError&) { i = false; }
+    try {
+      decode<uint32_t>(j);
+    } catch (const DecodeError&) {
+      u = false;
+    }
+    try {
+      decode<int32_t>(j);
+    } catch (const DecodeError&) {
+      i = false;
+    }
     EXPECT_EQ(u, c.u32_ok) << c.json;
     EXPECT_EQ(i, c.i32_ok) << c.json;
   }

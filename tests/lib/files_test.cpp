@@ -42,7 +42,10 @@ TEST(AtomicWrite, MissingFolderIsAnErrorNotACrash) {
 TEST(Utf8Lossy, ReplacesInvalidSequences) {
   EXPECT_EQ(utf8_lossy("plain"), "plain");
   EXPECT_EQ(utf8_lossy("Привет"), "Привет");
-  EXPECT_EQ(utf8_lossy("a\xFF" "b"), "a\xEF\xBF\xBD" "b");
+  EXPECT_EQ(utf8_lossy("a\xFF"
+                       "b"),
+            "a\xEF\xBF\xBD"
+            "b");
   EXPECT_EQ(utf8_lossy("\xC3"), "\xEF\xBF\xBD");          // truncated sequence
   EXPECT_EQ(utf8_lossy("\xED\xA0\x80"), "\xEF\xBF\xBD");  // encoded surrogate
 }

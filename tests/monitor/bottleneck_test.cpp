@@ -24,14 +24,15 @@ TEST(Bottleneck, VerdictsAndSeverities) {
     float severity;
   };
   std::vector<Case> cases = {
-      {"hot processor beats a busy graphics card",
-       [](auto& s) { s.cpu_temp_celsius = 91, s.gpu_usage_percent = 99; }, "thermal_cpu", 0.55f},
-      {"exactly 90 and 85 do not count", [](auto& s) { s.cpu_temp_celsius = 90, s.gpu_temp_celsius = 85; },
-       "balanced", 0.0f},
+      {"hot processor beats a busy graphics card", [](auto& s) { s.cpu_temp_celsius = 91, s.gpu_usage_percent = 99; },
+       "thermal_cpu", 0.55f},
+      {"exactly 90 and 85 do not count", [](auto& s) { s.cpu_temp_celsius = 90, s.gpu_temp_celsius = 85; }, "balanced",
+       0.0f},
       {"hot graphics card", [](auto& s) { s.gpu_temp_celsius = 95; }, "thermal_gpu", 0.8f},
       {"thermal severity capped", [](auto& s) { s.cpu_temp_celsius = 110; }, "thermal_cpu", 1.0f},
       {"used video memory unknown", [](auto& s) { s.gpu_vram_total_mb = 100; }, "balanced", 0.0f},
-      {"size unknown counts as 8192", [](auto& s) { s.gpu_vram_used_mb = 7500; }, "vram", (7500.0f / 8192.0f * 100.0f - 80.0f) / 20.0f},
+      {"size unknown counts as 8192", [](auto& s) { s.gpu_vram_used_mb = 7500; }, "vram",
+       (7500.0f / 8192.0f * 100.0f - 80.0f) / 20.0f},
       {"size 0", [](auto& s) { s.gpu_vram_used_mb = 7500, s.gpu_vram_total_mb = 0; }, "balanced", 0.0f},
       {"memory pressure", [](auto& s) { s.ram_usage_percent = 92; }, "ram", (92.0f - 75.0f) / 25.0f},
       {"graphics load unknown", [](auto& s) { s.gpu_usage_percent.reset(), s.cpu_usage_percent = 90; }, "cpu",

@@ -29,9 +29,8 @@ TEST(DeepAnalysis, IdleMachineIsClean) {
   EXPECT_EQ(d.health_score, 100u);
   EXPECT_TRUE(d.issues.empty());
   EXPECT_EQ(d.summary, "Система полностью оптимизирована для CS2.");
-  EXPECT_EQ(d.to_json().dump(),
-            R"J({"health_score":100,"critical_count":0,"warning_count":0,"info_count":0,)J"
-            R"J("summary":"Система полностью оптимизирована для CS2.","issues":[]})J");
+  EXPECT_EQ(d.to_json().dump(), R"J({"health_score":100,"critical_count":0,"warning_count":0,"info_count":0,)J"
+                                R"J("summary":"Система полностью оптимизирована для CS2.","issues":[]})J");
 }
 
 TEST(DeepAnalysis, BusyProcessorWithoutProcesses) {
@@ -62,12 +61,13 @@ TEST(DeepAnalysis, RuleBoundaries) {
     std::vector<std::string> expected;  // severity/category of every issue, in order
   };
   std::vector<Case> cases = {
-      {"E2 at cpu 80 / gpu 45", [](auto& s) { s.cpu_usage_percent = 80, s.gpu_usage_percent = 45; },
+      {"E2 at cpu 80 / gpu 45",
+       [](auto& s) { s.cpu_usage_percent = 80, s.gpu_usage_percent = 45; },
        {"warning/cpu", "info/os", "info/os"}},
-      {"neither E at gpu 55", [](auto& s) { s.cpu_usage_percent = 80, s.gpu_usage_percent = 55; },
+      {"neither E at gpu 55",
+       [](auto& s) { s.cpu_usage_percent = 80, s.gpu_usage_percent = 55; },
        {"info/os", "info/os"}},
-      {"F with load 2 at cpu 40", [](auto& s) { s.cpu_usage_percent = 40, s.gpu_usage_percent = 2; },
-       {"warning/gpu"}},
+      {"F with load 2 at cpu 40", [](auto& s) { s.cpu_usage_percent = 40, s.gpu_usage_percent = 2; }, {"warning/gpu"}},
       {"no F without a load figure", [](auto& s) { s.cpu_usage_percent = 40; }, {}},
       {"95 / 87 / 75 fall one line down",
        [](auto& s) { s.cpu_temp_celsius = 95, s.gpu_temp_celsius = 87, s.nvme_temp_celsius = 75; },
@@ -80,7 +80,8 @@ TEST(DeepAnalysis, RuleBoundaries) {
       {"video memory 80%", [](auto& s) { s.gpu_vram_used_mb = 6554, s.gpu_vram_total_mb = 8192; }, {"warning/vram"}},
       {"used without a size stays silent", [](auto& s) { s.gpu_vram_used_mb = 7000; }, {}},
       {"size 0 stays silent", [](auto& s) { s.gpu_vram_used_mb = 7000, s.gpu_vram_total_mb = 0; }, {}},
-      {"memory 90 and paging", [](auto& s) { s.ram_usage_percent = 90, s.disk_write_mbps = 150; },
+      {"memory 90 and paging",
+       [](auto& s) { s.ram_usage_percent = 90, s.disk_write_mbps = 150; },
        {"critical/ram", "warning/ssd"}},
       {"memory 80", [](auto& s) { s.ram_usage_percent = 80; }, {"warning/ram"}},
       {"heavy reading", [](auto& s) { s.disk_read_mbps = 301; }, {"warning/ssd"}},
@@ -97,8 +98,8 @@ TEST(DeepAnalysis, RuleBoundaries) {
 
 TEST(DeepAnalysis, InterferingProcesses) {
   auto s = idle();
-  auto d = deep_analyze(s, {flagged("chrome.exe", 12, 850), flagged("discord.exe", 6, 300),
-                            flagged("MsMpEng.exe", 0.5f)});
+  auto d =
+      deep_analyze(s, {flagged("chrome.exe", 12, 850), flagged("discord.exe", 6, 300), flagged("MsMpEng.exe", 0.5f)});
   ASSERT_EQ(d.issues.size(), 1u);
   const auto& g = d.issues[0];
   EXPECT_EQ(g.severity, "info");  // k = 2, s = 18
@@ -114,8 +115,8 @@ TEST(DeepAnalysis, InterferingProcesses) {
                      }));
   EXPECT_EQ(d.summary, "Критических проблем нет. Есть рекомендации для оптимизации.");
 
-  auto four = deep_analyze(s, {flagged("a.exe", 2), flagged("Teams.exe", 2), flagged("obs64.exe", 2),
-                               flagged("antimalware.exe", 2)});
+  auto four = deep_analyze(
+      s, {flagged("a.exe", 2), flagged("Teams.exe", 2), flagged("obs64.exe", 2), flagged("antimalware.exe", 2)});
   ASSERT_EQ(four.issues.size(), 1u);
   EXPECT_EQ(four.issues[0].severity, "warning");  // four culprits although only 8%
   EXPECT_EQ(four.issues[0].fixes,

@@ -1,29 +1,24 @@
 #include <gtest/gtest.h>
 
 #include "commands/monitor/realtime_stats.h"
-#include "commands/monitor/slot_lock.h"
+#include "lib/slot_lock.h"
 #include "common/test_support.h"
+#include "platform/wql.h"
 
 namespace halvex::monitor {
 namespace {
 
 using test::SimRig;
 
-constexpr const char* kMaxClock = "SELECT MaxClockSpeed FROM Win32_Processor";
-constexpr const char* kPerf =
-    "SELECT PercentProcessorPerformance FROM Win32_PerfFormattedData_Counters_ProcessorInformation WHERE "
-    "Name='_Total'";
-constexpr const char* kEngine =
-    "SELECT Name, UtilizationPercentage FROM Win32_PerfFormattedData_GPUPerformanceCounters_GPUEngine";
-constexpr const char* kAdapterMem =
-    "SELECT Name, DedicatedUsage FROM Win32_PerfFormattedData_GPUPerformanceCounters_GPUAdapterMemory";
-constexpr const char* kVideo = "SELECT Name, AdapterRAM FROM Win32_VideoController";
-constexpr const char* kDisk =
-    "SELECT Name, DiskReadBytesPersec, DiskWriteBytesPersec FROM Win32_PerfFormattedData_PerfDisk_LogicalDisk WHERE "
-    "Name='_Total'";
-constexpr const char* kPage = "SELECT AllocatedBaseSize, CurrentUsage FROM Win32_PageFileUsage";
-constexpr const char* kSmart = "SELECT VendorSpecific FROM MSStorageDriver_FailurePredictData";
-constexpr const char* kSensor = "SELECT Name, Value FROM Sensor WHERE SensorType='Temperature'";
+constexpr const char* kMaxClock = wql::kMaxClockSpeed;
+constexpr const char* kPerf = wql::kProcessorPerformance;
+constexpr const char* kEngine = wql::kGpuEngine;
+constexpr const char* kAdapterMem = wql::kGpuAdapterMemory;
+constexpr const char* kVideo = wql::kVideoControllerMemory;
+constexpr const char* kDisk = wql::kLogicalDiskRate;
+constexpr const char* kPage = wql::kPageFileUsage;
+constexpr const char* kSmart = wql::kFailurePredictData;
+constexpr const char* kSensor = wql::kTemperatureSensors;
 
 Json engine_row(const std::string& name, uint64_t util) {
   return {{"Name", {{"str", name}}}, {"UtilizationPercentage", {{"u64", util}}}};
@@ -78,11 +73,11 @@ TEST(RealtimeStats, FullMachineGivesEveryFigureInOrder) {
   Json s = stats_of(rig);
   std::vector<std::string> keys;
   for (auto it = s.begin(); it != s.end(); ++it) keys.push_back(it.key());
-  EXPECT_EQ(keys, (std::vector<std::string>{"cpu_usage_percent", "cpu_freq_mhz", "cpu_temp_celsius", "ram_used_mb",
-                                            "ram_total_mb", "ram_usage_percent", "gpu_usage_percent",
-                                            "gpu_temp_celsius", "gpu_vram_used_mb", "gpu_vram_total_mb",
-                                            "disk_read_mbps", "disk_write_mbps", "nvme_temp_celsius",
-                                            "pagefile_used_mb", "pagefile_total_mb", "timestamp_ms"}));
+  EXPECT_EQ(keys,
+            (std::vector<std::string>{"cpu_usage_percent", "cpu_freq_mhz", "cpu_temp_celsius", "ram_used_mb",
+                                      "ram_total_mb", "ram_usage_percent", "gpu_usage_percent", "gpu_temp_celsius",
+                                      "gpu_vram_used_mb", "gpu_vram_total_mb", "disk_read_mbps", "disk_write_mbps",
+                                      "nvme_temp_celsius", "pagefile_used_mb", "pagefile_total_mb", "timestamp_ms"}));
   EXPECT_EQ(s["cpu_usage_percent"], 37.5);
   EXPECT_EQ(s["cpu_freq_mhz"], 5781);  // 123 × 4700 / 100
   EXPECT_TRUE(s["cpu_temp_celsius"].is_null());
@@ -109,14 +104,22 @@ TEST(RealtimeStats, ProcessorClockSources) {
     uint64_t expected;
   };
   std::vector<Case> cases = {
-      {"percent 0 means the rated clock", {{{"MaxClockSpeed", {{"u32", 4700}}}}},
-       {{{"PercentProcessorPerformance", {{"u64", 0}}}}}, 4700},
-      {"u32 percent counts too", {{{"MaxClockSpeed", {{"u32", 4000}}}}},
-       {{{"PercentProcessorPerformance", {{"u32", 50}}}}}, 2000},
-      {"MaxClockSpeed of another kind", {{{"MaxClockSpeed", {{"u64", 4700}}}}},
-       {{{"PercentProcessorPerformance", {{"u64", 123}}}}}, 4200},
+      {"percent 0 means the rated clock",
+       {{{"MaxClockSpeed", {{"u32", 4700}}}}},
+       {{{"PercentProcessorPerformance", {{"u64", 0}}}}},
+       4700},
+      {"u32 percent counts too",
+       {{{"MaxClockSpeed", {{"u32", 4000}}}}},
+       {{{"PercentProcessorPerformance", {{"u32", 50}}}}},
+       2000},
+      {"MaxClockSpeed of another kind",
+       {{{"MaxClockSpeed", {{"u64", 4700}}}}},
+       {{{"PercentProcessorPerformance", {{"u64", 123}}}}},
+       4200},
       {"no performance row", {{{"MaxClockSpeed", {{"u32", 4700}}}}}, Json::array(), 4200},
-      {"signed percent", {{{"MaxClockSpeed", {{"u32", 4700}}}}}, {{{"PercentProcessorPerformance", {{"i64", 123}}}}},
+      {"signed percent",
+       {{{"MaxClockSpeed", {{"u32", 4700}}}}},
+       {{{"PercentProcessorPerformance", {{"i64", 123}}}}},
        4200},
   };
   for (const auto& c : cases) {
@@ -154,10 +157,10 @@ TEST(RealtimeStats, NvidiaSmiFirstThenWmi) {
 
 TEST(RealtimeStats, NvidiaSmiIsAskedForTheDocumentedColumns) {
   Json m = full_machine();
-  m["programs"]["nvidia-smi"] = {{{"args",
-                                   {"--query-gpu=utilization.gpu,temperature.gpu,memory.used,memory.total",
-                                    "--format=csv,noheader,nounits"}},
-                                  {"stdout", "12.5, 40, 1, 8192\n"}}};
+  m["programs"]["nvidia-smi"] = {
+      {{"args",
+        {"--query-gpu=utilization.gpu,temperature.gpu,memory.used,memory.total", "--format=csv,noheader,nounits"}},
+       {"stdout", "12.5, 40, 1, 8192\n"}}};
   SimRig rig(Json::parse(m.dump()));
   EXPECT_EQ(stats_of(rig)["gpu_usage_percent"], 12.5);
 }
@@ -191,8 +194,8 @@ TEST(RealtimeStats, DriveTemperatureSources) {
     return Json{{"VendorSpecific", {{"arr", arr}}}};
   };
   // header, then 12-byte entries: id, flags×2, value, worst, raw[0]…
-  std::vector<int> a194_0_a190_41 = {0, 0, 194, 0, 0, 100, 100, 0, 0, 0, 0, 0, 0, 0,
-                                     190, 0, 0, 100, 100, 41, 0, 0, 0, 0, 0, 0};
+  std::vector<int> a194_0_a190_41 = {0, 0,   194, 0, 0,   100, 100, 0, 0, 0, 0, 0, 0,
+                                     0, 190, 0,   0, 100, 100, 41,  0, 0, 0, 0, 0, 0};
   std::vector<int> a194_120 = {0, 0, 194, 0, 0, 100, 100, 120, 0, 0, 0, 0, 0, 0};
   Json sensors = {{{"Name", {{"str", "CPU Core"}}}, {"Value", {{"f32", 55.0}}}},
                   {{"Name", {{"str", "Samsung SSD 980"}}}, {"Value", {{"f64", 44.0}}}},
@@ -226,8 +229,7 @@ TEST(RealtimeStats, EngineLoadRules) {
     std::optional<float> expected;
   };
   std::vector<Case> cases = {
-      {"sum per adapter capped at 100",
-       {{"x_phys_0_eng_0_engtype_3D", 70}, {"x_phys_0_eng_1_engtype_3D", 50}}, 100.0f},
+      {"sum per adapter capped at 100", {{"x_phys_0_eng_0_engtype_3D", 70}, {"x_phys_0_eng_1_engtype_3D", 50}}, 100.0f},
       {"no phys segment counts as phys_0", {{"engtype_3D_a", 20}, {"x_phys_0_engtype_3D", 15}}, 35.0f},
       {"phys as the last segment has no key of its own", {{"engtype_3d_phys", 20}, {"x_phys_0_engtype_3d", 5}}, 25.0f},
       {"only other engines", {{"x_phys_0_engtype_Copy", 80}}, std::nullopt},

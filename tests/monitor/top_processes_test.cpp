@@ -75,7 +75,7 @@ TEST(TopProcesses, TopFifteenThenFlaggedOnesOnce) {
 TEST(TopProcesses, SharesOfTheMachineAndTies) {
   auto out = rank_processes({proc(1, "small.exe", 0, 10), proc(2, "big.exe", 0, 900), proc(3, "busy.exe", 200, 5)}, 16);
   ASSERT_EQ(out.size(), 3u);
-  EXPECT_EQ(out[0].cpu_pct, 12.5f);  // two of sixteen logical processors
+  EXPECT_EQ(out[0].cpu_pct, 12.5f);   // two of sixteen logical processors
   EXPECT_EQ(out[1].name, "big.exe");  // equal load: more memory first
   EXPECT_EQ(out[2].name, "small.exe");
   EXPECT_EQ(rank_processes({proc(1, "a", 50, 0)}, 0)[0].cpu_pct, 50.0f);  // at least one processor
@@ -85,11 +85,11 @@ TEST(TopProcesses, ThroughTheSimulatedMachine) {
   Json cpus = Json::array();
   for (int i = 0; i < 16; ++i) cpus.push_back({{"brand", "X"}, {"mhz", 4000}});
   Json machine = {{"clock", {{"start_ms", 1000}}},
-                    {"system",
-                     {{"cpus", cpus},
-                      {"processes",
-                       {{{"pid", 10}, {"name", "cs2.exe"}, {"cpu_percent", 200.0}, {"rss_bytes", 4294967296ull}},
-                        {{"pid", 11}, {"name", "Discord.exe"}, {"cpu_percent", 96.0}, {"rss_bytes", 314572800}}}}}}};
+                  {"system",
+                   {{"cpus", cpus},
+                    {"processes",
+                     {{{"pid", 10}, {"name", "cs2.exe"}, {"cpu_percent", 200.0}, {"rss_bytes", 4294967296ull}},
+                      {{"pid", 11}, {"name", "Discord.exe"}, {"cpu_percent", 96.0}, {"rss_bytes", 314572800}}}}}}};
   test::SimRig rig(Json::parse(machine.dump()));  // as a machine file reads
   auto r = rig.call("get_top_processes");
   ASSERT_TRUE(r) << r.error();

@@ -39,12 +39,13 @@ TEST(OptimizerRecord, EveryEntryKindAndAnEmptyListPrintAsOnDisk) {
   EXPECT_EQ(optimizer::backup_file_text(empty),
             "{\n  \"label\": \"Disable Nagle Algorithm\",\n  \"created_at_unix\": 7,\n  \"entries\": []\n}");
 
-  OptimizerBackup all{"All", 9,
-                      {optimizer::RegistryStringEntry{HKCU, "Control Panel\\Mouse", "MouseSpeed", "1"},
-                       optimizer::ServiceEntry{"SysMain", std::nullopt, true},
-                       optimizer::PowerSchemeEntry{"381b4222-f694-41f0-9685-ff5bb260df2e"},
-                       optimizer::PowerAcValueEntry{"SUB_PROCESSOR", "CPMINCORES", 10},
-                       optimizer::NoteEntry{"keep \"this\""}}};
+  OptimizerBackup all{
+      "All",
+      9,
+      {optimizer::RegistryStringEntry{HKCU, "Control Panel\\Mouse", "MouseSpeed", "1"},
+       optimizer::ServiceEntry{"SysMain", std::nullopt, true},
+       optimizer::PowerSchemeEntry{"381b4222-f694-41f0-9685-ff5bb260df2e"},
+       optimizer::PowerAcValueEntry{"SUB_PROCESSOR", "CPMINCORES", 10}, optimizer::NoteEntry{"keep \"this\""}}};
   EXPECT_EQ(optimizer::backup_file_text(all), R"({
   "label": "All",
   "created_at_unix": 9,
@@ -83,8 +84,9 @@ TEST(OptimizerRecord, EveryEntryKindAndAnEmptyListPrintAsOnDisk) {
   EXPECT_EQ(optimizer::backup_file_text(back), optimizer::backup_file_text(all));
   auto partial = optimizer::entry_from_json(Json{{"type", "Service"}, {"name", "X"}, {"was_running", false}});
   EXPECT_EQ(std::get<optimizer::ServiceEntry>(partial).start_type, std::nullopt);
-  EXPECT_THROW(optimizer::entry_from_json(Json{{"type", "RegistryDword"}, {"hive", "Users"}, {"path", "a"}, {"name", "b"}}),
-               DecodeError);
+  EXPECT_THROW(
+      optimizer::entry_from_json(Json{{"type", "RegistryDword"}, {"hive", "Users"}, {"path", "a"}, {"name", "b"}}),
+      DecodeError);
 }
 
 TEST(OptimizerRecord, FileNamesKeepOnlyAsciiLettersAndDigits) {
@@ -102,8 +104,7 @@ TEST(OptimizerRecord, FileNamesKeepOnlyAsciiLettersAndDigits) {
 
 void write_record(const TempDir& appdata, const std::string& file, const std::string& label, uint64_t t,
                   Json entries = Json::array()) {
-  write_text(backup_dir(appdata) / file,
-             Json{{"label", label}, {"created_at_unix", t}, {"entries", entries}}.dump(2));
+  write_text(backup_dir(appdata) / file, Json{{"label", label}, {"created_at_unix", t}, {"entries", entries}}.dump(2));
 }
 
 TEST(OptimizerRecord, ListingTakesNewestReadableLowerCaseJsonFirst) {
@@ -130,7 +131,8 @@ TEST(OptimizerRecord, ListingTakesNewestReadableLowerCaseJsonFirst) {
     auto rb = rig.call("restore_last_optimizer_backup");
     ASSERT_TRUE(rb) << rb.error();
     // An empty entry list replays nothing, succeeds, and its file goes.
-    EXPECT_EQ(*rb, (Json{{"name", "Optimizer Rollback"}, {"success", true},
+    EXPECT_EQ(*rb, (Json{{"name", "Optimizer Rollback"},
+                         {"success", true},
                          {"message", "Restored previous state for " + seen.back()}}));
   }
   EXPECT_EQ(seen, (std::vector<std::string>{"B", "C", "A"}));
@@ -138,15 +140,21 @@ TEST(OptimizerRecord, ListingTakesNewestReadableLowerCaseJsonFirst) {
   EXPECT_TRUE(fs::exists(backup_dir(appdata) / "990_Broken.json"));
 
   auto none = rig.call("restore_last_optimizer_backup");
-  EXPECT_EQ(*none, (Json{{"name", "Optimizer Rollback"}, {"success", false}, {"message", "No optimizer backup found"}}));
+  EXPECT_EQ(*none,
+            (Json{{"name", "Optimizer Rollback"}, {"success", false}, {"message", "No optimizer backup found"}}));
 }
 
 TEST(OptimizerRollback, NullDwordNeedsItsKeyButNotItsValue) {
   TempDir appdata;
-  Json gone_key = Json::array({Json{{"type", "RegistryDword"}, {"hive", "LocalMachine"}, {"path", "SOFTWARE\\Gone"},
-                                    {"name", "X"}, {"value", nullptr}}});
-  Json gone_value = Json::array({Json{{"type", "RegistryDword"}, {"hive", "LocalMachine"},
-                                      {"path", "SOFTWARE\\Microsoft\\Windows\\Dwm"}, {"name", "OverlayTestMode"}}});
+  Json gone_key = Json::array({Json{{"type", "RegistryDword"},
+                                    {"hive", "LocalMachine"},
+                                    {"path", "SOFTWARE\\Gone"},
+                                    {"name", "X"},
+                                    {"value", nullptr}}});
+  Json gone_value = Json::array({Json{{"type", "RegistryDword"},
+                                      {"hive", "LocalMachine"},
+                                      {"path", "SOFTWARE\\Microsoft\\Windows\\Dwm"},
+                                      {"name", "OverlayTestMode"}}});
   write_record(appdata, "20_Key_gone.json", "Key gone", 20, gone_key);
   write_record(appdata, "10_Value_gone.json", "Value gone", 10, gone_value);
   SimRig rig(optimizer_machine(appdata, {{"HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\Dwm", Json::object()}}));
@@ -170,10 +178,17 @@ TEST(OptimizerRollback, NullDwordNeedsItsKeyButNotItsValue) {
 TEST(OptimizerRollback, ReplaysLastFirstAndReportsEveryFailureInOrder) {
   TempDir appdata;
   Json entries = Json::array({
-      Json{{"type", "RegistryDword"}, {"hive", "LocalMachine"}, {"path", "SOFTWARE\\Locked"}, {"name", "A"}, {"value", 7}},
+      Json{{"type", "RegistryDword"},
+           {"hive", "LocalMachine"},
+           {"path", "SOFTWARE\\Locked"},
+           {"name", "A"},
+           {"value", 7}},
       Json{{"type", "PowerScheme"}, {"guid", "bad-guid"}},
       Json{{"type", "Service"}, {"name", "SysMain"}, {"start_type", "auto"}, {"was_running", true}},
-      Json{{"type", "RegistryString"}, {"hive", "CurrentUser"}, {"path", "Control Panel\\Mouse"}, {"name", "MouseSpeed"},
+      Json{{"type", "RegistryString"},
+           {"hive", "CurrentUser"},
+           {"path", "Control Panel\\Mouse"},
+           {"name", "MouseSpeed"},
            {"value", "1"}},
       Json{{"type", "PowerAcValue"}, {"subgroup", "SUB_PROCESSOR"}, {"setting", "CPMAXCORES"}, {"value", nullptr}},
       Json{{"type", "PowerAcValue"}, {"subgroup", "SUB_PROCESSOR"}, {"setting", "CPMINCORES"}, {"value", 10}},

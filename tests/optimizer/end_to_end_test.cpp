@@ -13,11 +13,11 @@ fs::path machine_file(const TempDir& dir, const Json& machine) {
 
 TEST(OptimizerEndToEnd, DisableMpoThenRollBack) {
   TempDir appdata;
-  auto file = machine_file(appdata, optimizer_machine(appdata, {{"HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows",
-                                                                 Json::object()}}));
-  auto out = run_batch(file, {cmd("disable_mpo"), cmd("get_optimization_status"), cmd("get_last_optimizer_backup"),
-                              cmd("restore_last_optimizer_backup"), cmd("get_optimization_status"),
-                              cmd("get_last_optimizer_backup")});
+  auto file = machine_file(
+      appdata, optimizer_machine(appdata, {{"HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows", Json::object()}}));
+  auto out = run_batch(
+      file, {cmd("disable_mpo"), cmd("get_optimization_status"), cmd("get_last_optimizer_backup"),
+             cmd("restore_last_optimizer_backup"), cmd("get_optimization_status"), cmd("get_last_optimizer_backup")});
   ASSERT_EQ(out.size(), 6u);
   EXPECT_EQ(out[0]["ok"], (Json{{"name", "Disable MPO"},
                                 {"success", true},
@@ -38,8 +38,9 @@ TEST(OptimizerEndToEnd, DisableMpoThenRollBack) {
 
 TEST(OptimizerEndToEnd, RefusedMachineKeyKeepsTheRecord) {
   TempDir appdata;
-  auto file = machine_file(appdata, optimizer_machine(appdata, {{"HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\Dwm",
-                                                                 {{"denied", true}}}}));
+  auto file = machine_file(
+      appdata,
+      optimizer_machine(appdata, {{"HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\Dwm", {{"denied", true}}}}));
   auto out = run_batch(file, {cmd("disable_mpo"), cmd("get_last_optimizer_backup")});
   ASSERT_EQ(out.size(), 2u);
   EXPECT_EQ(out[0]["ok"]["success"], false);
@@ -89,7 +90,8 @@ TEST(OptimizerEndToEnd, ToolOutputsDecideThePowerAndServiceTweaks) {
          program_answer({"-query", "SCHEME_CURRENT", "SUB_PROCESSOR", "CPMINCORES"}, "Setting index: none\r\n"),
          program_answer(nullptr, "")}},
        {"sc",
-        {program_answer({"qc", "SysMain"}, "        START_TYPE         : 4   DISABLED\r\n"), program_answer(nullptr, "")}},
+        {program_answer({"qc", "SysMain"}, "        START_TYPE         : 4   DISABLED\r\n"),
+         program_answer(nullptr, "")}},
        {"powershell", {program_answer(nullptr, "CS2_NOT_RUNNING\r\n")}}});
   auto file = machine_file(appdata, machine);
   auto out = run_batch(file, {cmd("set_high_performance_power_plan"), cmd("disable_cpu_parking"),
@@ -101,13 +103,13 @@ TEST(OptimizerEndToEnd, ToolOutputsDecideThePowerAndServiceTweaks) {
                                 {"message", "CS2 is not running. Launch CS2 first, then apply."}}));
   EXPECT_EQ(out[4]["ok"], (Json{{"name", "Clear Shader Cache"},
                                 {"success", true},
-                                {"message", "Удалено 0 объектов из кэша шейдеров. Запустите CS2 — шейдеры "
-                                            "перекомпилируются автоматически."}}));
+                                {"message",
+                                 "Удалено 0 объектов из кэша шейдеров. Запустите CS2 — шейдеры "
+                                 "перекомпилируются автоматически."}}));
   auto parking = Json::parse(read_text(backup_dir(appdata) / "1700000000_Disable_CPU_Core_Parking.json"));
-  EXPECT_EQ(parking["entries"][1], (Json{{"type", "PowerAcValue"},
-                                         {"subgroup", "SUB_PROCESSOR"},
-                                         {"setting", "CPMINCORES"},
-                                         {"value", nullptr}}));
+  EXPECT_EQ(
+      parking["entries"][1],
+      (Json{{"type", "PowerAcValue"}, {"subgroup", "SUB_PROCESSOR"}, {"setting", "CPMINCORES"}, {"value", nullptr}}));
   auto service = Json::parse(read_text(backup_dir(appdata) / "1700000000_Disable_SysMain__Superfetch_.json"));
   EXPECT_EQ(service["entries"][0]["start_type"], "disabled");
 }
@@ -117,24 +119,37 @@ TEST(OptimizerEndToEnd, OnLinuxNothingChangesAndNothingIsOn) {
   TempDir home, local, pf;
   write_text(local / "NVIDIA" / "DXCache" / "cache.bin", "keep");
   write_text(pf / "Steam" / "steamapps" / "shadercache" / "730" / "cache.foz", "keep");
-  const std::vector<std::string> tweaks = {
-      "disable_mpo", "disable_hags", "set_timer_resolution", "disable_steam_recording", "enable_game_mode",
-      "disable_game_bar", "set_nvidia_performance_mode", "disable_nagle_algorithm", "disable_mouse_acceleration",
-      "disable_fullscreen_optimizations", "set_high_performance_power_plan", "disable_cpu_parking",
-      "disable_superfetch", "set_cs2_high_priority", "clear_shader_cache", "apply_all_optimizations",
-      "get_optimization_status", "restore_last_optimizer_backup"};
+  const std::vector<std::string> tweaks = {"disable_mpo",
+                                           "disable_hags",
+                                           "set_timer_resolution",
+                                           "disable_steam_recording",
+                                           "enable_game_mode",
+                                           "disable_game_bar",
+                                           "set_nvidia_performance_mode",
+                                           "disable_nagle_algorithm",
+                                           "disable_mouse_acceleration",
+                                           "disable_fullscreen_optimizations",
+                                           "set_high_performance_power_plan",
+                                           "disable_cpu_parking",
+                                           "disable_superfetch",
+                                           "set_cs2_high_priority",
+                                           "clear_shader_cache",
+                                           "apply_all_optimizations",
+                                           "get_optimization_status",
+                                           "restore_last_optimizer_backup"};
   std::string input;
   for (const auto& t : tweaks) input += cmd(t).dump() + "\n";
-  auto r = run_halvex({"batch", "--platform", "linux"}, input,
-                      {{"HOME", home.str()}, {"APPDATA", home.str()}, {"LOCALAPPDATA", local.str()},
-                       {"ProgramFiles", pf.str()}});
+  auto r = run_halvex(
+      {"batch", "--platform", "linux"}, input,
+      {{"HOME", home.str()}, {"APPDATA", home.str()}, {"LOCALAPPDATA", local.str()}, {"ProgramFiles", pf.str()}});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   auto out = json_lines(r.out);
   ASSERT_EQ(out.size(), tweaks.size());
   std::map<std::string, Json> by_name;
   for (size_t i = 0; i < tweaks.size(); ++i) by_name[tweaks[i]] = out[i];
 
-  const std::string unavailable = "The Windows registry is not available on this system; only Steam's settings can be read";
+  const std::string unavailable =
+      "The Windows registry is not available on this system; only Steam's settings can be read";
   EXPECT_EQ(by_name["disable_mpo"]["ok"]["message"], "Ошибка (нужны права администратора): " + unavailable);
   EXPECT_EQ(by_name["enable_game_mode"]["ok"]["message"], "Failed: " + unavailable);
   EXPECT_EQ(by_name["disable_nagle_algorithm"]["ok"]["message"],

@@ -13,7 +13,8 @@ inline Json optimizer_machine(const TempDir& appdata, Json registry = Json::obje
               {"ProgramFiles(x86)", nullptr},
               {"ProgramFiles", nullptr}};
   for (auto it = env_extra.begin(); it != env_extra.end(); ++it) env[it.key()] = it.value();
-  return Json{{"env", env}, {"clock", {{"start_ms", 1700000000000ull}}}, {"registry", registry}, {"programs", programs}};
+  return Json{
+      {"env", env}, {"clock", {{"start_ms", 1700000000000ull}}}, {"registry", registry}, {"programs", programs}};
 }
 
 inline fs::path backup_dir(const TempDir& appdata) { return appdata / "Korvane" / "optimizer-backups"; }
@@ -31,7 +32,8 @@ inline Json program_answer(Json args, const std::string& out, int exit = 0, cons
 }
 
 // The value of a DWORD in the simulated registry, or none.
-inline std::optional<uint32_t> sim_dword(SimRig& rig, platform::Hive hive, std::string_view path, std::string_view name) {
+inline std::optional<uint32_t> sim_dword(SimRig& rig, platform::Hive hive, std::string_view path,
+                                         std::string_view name) {
   auto key = rig.platform->reg_open(hive, path, platform::RegAccess::Read);
   if (!key) return std::nullopt;
   auto v = (*key)->read(name);
@@ -39,7 +41,8 @@ inline std::optional<uint32_t> sim_dword(SimRig& rig, platform::Hive hive, std::
   return platform::reg_dword(*v);
 }
 
-inline std::optional<std::string> sim_text(SimRig& rig, platform::Hive hive, std::string_view path, std::string_view name) {
+inline std::optional<std::string> sim_text(SimRig& rig, platform::Hive hive, std::string_view path,
+                                           std::string_view name) {
   auto key = rig.platform->reg_open(hive, path, platform::RegAccess::Read);
   if (!key) return std::nullopt;
   auto v = (*key)->read(name);

@@ -39,7 +39,8 @@ const Writer kWriters[] = {
      "OverlayTestMode=5 установлен. Перезагрузите ПК для применения.",
      "Ошибка (нужны права администратора): Access is denied. (os error 5)"},
     {"disable_hags", "Disable HAGS", HKLM, "SYSTEM\\CurrentControlSet\\Control\\GraphicsDrivers", "HwSchMode", 1,
-     "Hardware Accelerated GPU Scheduling disabled. Restart required.", "Failed (need admin): Access is denied. (os error 5)"},
+     "Hardware Accelerated GPU Scheduling disabled. Restart required.",
+     "Failed (need admin): Access is denied. (os error 5)"},
     {"set_timer_resolution", "Timer Resolution", HKLM, "SYSTEM\\CurrentControlSet\\Control\\Session Manager\\kernel",
      "GlobalTimerResolutionRequests", 1,
      "GlobalTimerResolutionRequests=1 set. Windows scheduler will honor 0.5ms timer requests. Restart required.",
@@ -120,9 +121,9 @@ TEST(OptimizerNvidia, SucceedsWhenAnyOfItsThreeStepsWorks) {
     ASSERT_TRUE(r) << r.error();
     EXPECT_EQ((*r)["name"], "NVIDIA Maximum Performance Mode");
     EXPECT_EQ((*r)["success"], c.success);
-    EXPECT_EQ((*r)["message"], c.success
-                                   ? "GPU clocks will not throttle between frames. Eliminates GPU clock ramp-up stutters."
-                                   : "nvidia-smi not found or failed. Install NVIDIA drivers properly.");
+    EXPECT_EQ((*r)["message"],
+              c.success ? "GPU clocks will not throttle between frames. Eliminates GPU clock ramp-up stutters."
+                        : "nvidia-smi not found or failed. Install NVIDIA drivers properly.");
     auto rec = only_record(appdata);
     ASSERT_EQ(rec.entries.size(), 2u);
     EXPECT_EQ(std::get<optimizer::RegistryDwordEntry>(rec.entries[0]).value,
@@ -136,10 +137,11 @@ TEST(OptimizerNvidia, SucceedsWhenAnyOfItsThreeStepsWorks) {
 
 TEST(OptimizerNagle, PatchesEveryInterfaceItCanOpen) {
   TempDir appdata;
-  SimRig rig(optimizer_machine(appdata, {
-                                            {full(HKLM, kInterfaces) + "\\{aaa}", {{"TcpAckFrequency", {{"REG_DWORD", 2}}}}},
-                                            {full(HKLM, kInterfaces) + "\\{bbb}", {{"denied", true}}},
-                                        }));
+  SimRig rig(
+      optimizer_machine(appdata, {
+                                     {full(HKLM, kInterfaces) + "\\{aaa}", {{"TcpAckFrequency", {{"REG_DWORD", 2}}}}},
+                                     {full(HKLM, kInterfaces) + "\\{bbb}", {{"denied", true}}},
+                                 }));
   auto r = rig.call("disable_nagle_algorithm");
   ASSERT_TRUE(r) << r.error();
   EXPECT_EQ(*r, (Json{{"name", "Disable Nagle Algorithm"},
@@ -163,10 +165,16 @@ TEST(OptimizerNagle, AnswersWhenNothingWasPatched) {
     const char* message;
     size_t records;
   } cases[] = {
-      {"no interfaces", {{full(HKLM, kInterfaces), Json::object()}}, true,
-       "No interfaces patched — may need Administrator rights", 1},
-      {"all refused", {{full(HKLM, kInterfaces) + "\\{a}", {{"denied", true}}}}, false,
-       "No interfaces patched — may need Administrator rights", 1},
+      {"no interfaces",
+       {{full(HKLM, kInterfaces), Json::object()}},
+       true,
+       "No interfaces patched — may need Administrator rights",
+       1},
+      {"all refused",
+       {{full(HKLM, kInterfaces) + "\\{a}", {{"denied", true}}}},
+       false,
+       "No interfaces patched — may need Administrator rights",
+       1},
       {"no Interfaces key", Json::object(), false,
        "Cannot open registry: The system cannot find the file specified. (os error 2)", 0},
   };
@@ -188,14 +196,17 @@ TEST(OptimizerNagle, AnswersWhenNothingWasPatched) {
 
 TEST(OptimizerMouse, SetsTheThreeTextsOrFailsWithoutTheKey) {
   TempDir appdata;
-  SimRig rig(optimizer_machine(appdata, {{full(HKCU, kMouse), {{"MouseSpeed", {{"REG_SZ", "1"}}},
-                                                               {"MouseThreshold1", {{"REG_SZ", "6"}}}}}}));
+  SimRig rig(optimizer_machine(
+      appdata, {{full(HKCU, kMouse), {{"MouseSpeed", {{"REG_SZ", "1"}}}, {"MouseThreshold1", {{"REG_SZ", "6"}}}}}}));
   auto r = rig.call("disable_mouse_acceleration");
   ASSERT_TRUE(r) << r.error();
-  EXPECT_EQ(*r, (Json{{"name", "Disable Mouse Acceleration"},
-                      {"success", true},
-                      {"message", "MouseSpeed=0, thresholds disabled. Mouse pointer acceleration removed. Re-login required."}}));
-  for (const char* v : {"MouseSpeed", "MouseThreshold1", "MouseThreshold2"}) EXPECT_EQ(sim_text(rig, HKCU, kMouse, v), "0");
+  EXPECT_EQ(
+      *r,
+      (Json{{"name", "Disable Mouse Acceleration"},
+            {"success", true},
+            {"message", "MouseSpeed=0, thresholds disabled. Mouse pointer acceleration removed. Re-login required."}}));
+  for (const char* v : {"MouseSpeed", "MouseThreshold1", "MouseThreshold2"})
+    EXPECT_EQ(sim_text(rig, HKCU, kMouse, v), "0");
   auto rec = only_record(appdata);
   ASSERT_EQ(rec.entries.size(), 3u);
   EXPECT_EQ(std::get<optimizer::RegistryStringEntry>(rec.entries[0]).value, "1");

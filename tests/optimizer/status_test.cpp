@@ -5,11 +5,20 @@ namespace halvex::test {
 namespace {
 
 const std::vector<std::string> kKeys = {
-    "high_performance_power_plan", "game_bar_disabled",        "game_mode_enabled",
-    "hardware_accelerated_gpu_scheduling", "cs2_high_priority", "nagle_algorithm_disabled",
-    "superfetch_disabled",         "cpu_parking_disabled",     "nvidia_performance_mode",
-    "fullscreen_optimizations_disabled", "timer_resolution_optimized", "mouse_acceleration_disabled",
-    "mpo_disabled",                "steam_recording_disabled",
+    "high_performance_power_plan",
+    "game_bar_disabled",
+    "game_mode_enabled",
+    "hardware_accelerated_gpu_scheduling",
+    "cs2_high_priority",
+    "nagle_algorithm_disabled",
+    "superfetch_disabled",
+    "cpu_parking_disabled",
+    "nvidia_performance_mode",
+    "fullscreen_optimizations_disabled",
+    "timer_resolution_optimized",
+    "mouse_acceleration_disabled",
+    "mpo_disabled",
+    "steam_recording_disabled",
 };
 
 Json status_of(const Json& registry, const Json& programs = Json::object()) {
@@ -51,7 +60,8 @@ TEST(OptimizerStatus, ATunedMachineHasEveryCheckOn) {
   };
   Json programs = {
       {"powercfg",
-       {program_answer({"/getactivescheme"}, "Power Scheme GUID: 8c5e7fda-e8bf-4a96-9a85-a6e23a8c635c  (High performance)\r\n", 1),
+       {program_answer({"/getactivescheme"},
+                       "Power Scheme GUID: 8c5e7fda-e8bf-4a96-9a85-a6e23a8c635c  (High performance)\r\n", 1),
         program_answer({"-query", "SCHEME_CURRENT", "SUB_PROCESSOR", "CPMINCORES"},
                        "    Current AC Power Setting Index: 0x00000064\r\n")}},
       {"powershell", {program_answer(nullptr, "True\r\n")}},
@@ -65,7 +75,8 @@ TEST(OptimizerStatus, EdgeCases) {
   auto dword = [](const char* key, const char* name, uint32_t v) { return Json{{key, {{name, {{"REG_DWORD", v}}}}}}; };
   auto text = [](const char* key, const char* name, const char* v) { return Json{{key, {{name, {{"REG_SZ", v}}}}}}; };
   auto layer = [&](const char* name, const char* data) {
-    return text("HKEY_CURRENT_USER\\Software\\Microsoft\\Windows NT\\CurrentVersion\\AppCompatFlags\\Layers", name, data);
+    return text("HKEY_CURRENT_USER\\Software\\Microsoft\\Windows NT\\CurrentVersion\\AppCompatFlags\\Layers", name,
+                data);
   };
   auto parking = [](const char* out) {
     return Json{{"powercfg", {program_answer({"-query", "SCHEME_CURRENT", "SUB_PROCESSOR", "CPMINCORES"}, out)}}};
@@ -79,31 +90,57 @@ TEST(OptimizerStatus, EdgeCases) {
     Json programs;
     std::map<std::string, bool> expect;
   } cases[] = {
-      {"game mode value absent", {{kGameBar, Json::object()}}, {}, {{"game_bar_disabled", false}, {"game_mode_enabled", false}}},
-      {"game mode 0", dword(kGameBar, "AutoGameModeEnabled", 0), {}, {{"game_bar_disabled", true}, {"game_mode_enabled", false}}},
-      {"game mode 2", dword(kGameBar, "AutoGameModeEnabled", 2), {}, {{"game_bar_disabled", false}, {"game_mode_enabled", false}}},
+      {"game mode value absent",
+       {{kGameBar, Json::object()}},
+       {},
+       {{"game_bar_disabled", false}, {"game_mode_enabled", false}}},
+      {"game mode 0",
+       dword(kGameBar, "AutoGameModeEnabled", 0),
+       {},
+       {{"game_bar_disabled", true}, {"game_mode_enabled", false}}},
+      {"game mode 2",
+       dword(kGameBar, "AutoGameModeEnabled", 2),
+       {},
+       {{"game_bar_disabled", false}, {"game_mode_enabled", false}}},
       {"HwSchMode absent", {{kGpu, Json::object()}}, {}, {{"hardware_accelerated_gpu_scheduling", true}}},
       {"HwSchMode 2", dword(kGpu, "HwSchMode", 2), {}, {{"hardware_accelerated_gpu_scheduling", true}}},
       {"HwSchMode 1", dword(kGpu, "HwSchMode", 1), {}, {{"hardware_accelerated_gpu_scheduling", false}}},
       {"MouseSpeed 00", text(kMouse, "MouseSpeed", "00"), {}, {{"mouse_acceleration_disabled", false}}},
       {"MouseSpeed space 0", text(kMouse, "MouseSpeed", " 0"), {}, {{"mouse_acceleration_disabled", false}}},
       {"MouseSpeed as a DWORD", dword(kMouse, "MouseSpeed", 0), {}, {{"mouse_acceleration_disabled", false}}},
-      {"any line with 100", {}, parking("      Maximum Possible Setting: 100 percent\r\n"), {{"cpu_parking_disabled", true}}},
+      {"any line with 100",
+       {},
+       parking("      Maximum Possible Setting: 100 percent\r\n"),
+       {{"cpu_parking_disabled", true}}},
       {"hex 64", {}, parking("Current AC Power Setting Index: 0x00000064"), {{"cpu_parking_disabled", true}}},
       {"another index", {}, parking("Current AC Power Setting Index: 0x0000000a"), {{"cpu_parking_disabled", false}}},
-      {"cs2 in capitals", layer("E:\\GAMES\\CS2\\Game.exe", "$ DISABLEDXMAXIMIZEDWINDOWEDMODE"), {},
+      {"cs2 in capitals",
+       layer("E:\\GAMES\\CS2\\Game.exe", "$ DISABLEDXMAXIMIZEDWINDOWEDMODE"),
+       {},
        {{"fullscreen_optimizations_disabled", true}}},
-      {"flag in lower case", layer("E:\\cs2.exe", "~ disabledxmaximizedwindowedmode"), {},
+      {"flag in lower case",
+       layer("E:\\cs2.exe", "~ disabledxmaximizedwindowedmode"),
+       {},
        {{"fullscreen_optimizations_disabled", false}}},
-      {"flag on another program", layer("E:\\game.exe", "~ DISABLEDXMAXIMIZEDWINDOWEDMODE"), {},
+      {"flag on another program",
+       layer("E:\\game.exe", "~ DISABLEDXMAXIMIZEDWINDOWEDMODE"),
+       {},
        {{"fullscreen_optimizations_disabled", false}}},
       {"priority Normal", {}, {{"powershell", {program_answer(nullptr, "False\r\n")}}}, {{"cs2_high_priority", false}}},
-      {"priority any case", {}, {{"powershell", {program_answer(nullptr, "  TRUE \r\n")}}}, {{"cs2_high_priority", true}}},
-      {"SysMain running", {}, {{"sc", {program_answer(nullptr, "STATE : 4  RUNNING")}}}, {{"superfetch_disabled", false}}},
-      {"plan by name", {},
+      {"priority any case",
+       {},
+       {{"powershell", {program_answer(nullptr, "  TRUE \r\n")}}},
+       {{"cs2_high_priority", true}}},
+      {"SysMain running",
+       {},
+       {{"sc", {program_answer(nullptr, "STATE : 4  RUNNING")}}},
+       {{"superfetch_disabled", false}}},
+      {"plan by name",
+       {},
        {{"powercfg", {program_answer({"/getactivescheme"}, "Power Scheme GUID: 1234  (High Performance)")}}},
        {{"high_performance_power_plan", true}}},
-      {"balanced plan", {},
+      {"balanced plan",
+       {},
        {{"powercfg", {program_answer({"/getactivescheme"}, "Power Scheme GUID: 381b4222-f694  (Balanced)")}}},
        {{"high_performance_power_plan", false}}},
   };

@@ -37,8 +37,11 @@ TEST(OptimizerPowerPlan, FallsBackToUltimateAndReportsTheFirstRefusal) {
        {program_answer({"/setactive", kHigh}, "")},
        {{"name", "High Performance Power Plan"}, {"success", true}, {"message", "Power plan set to High Performance"}}},
       {"high refused, ultimate accepted",
-       {program_answer({"/setactive", kHigh}, "", 1, "Invalid Parameters"), program_answer({"/setactive", kUltimate}, "")},
-       {{"name", "Ultimate Performance Power Plan"}, {"success", true}, {"message", "Power plan set to Ultimate Performance"}}},
+       {program_answer({"/setactive", kHigh}, "", 1, "Invalid Parameters"),
+        program_answer({"/setactive", kUltimate}, "")},
+       {{"name", "Ultimate Performance Power Plan"},
+        {"success", true},
+        {"message", "Power plan set to Ultimate Performance"}}},
       {"both refused",
        {program_answer({"/setactive", kHigh}, "", 1, "Invalid Parameters"),
         program_answer({"/setactive", kUltimate}, "", 1, "other")},
@@ -54,7 +57,8 @@ TEST(OptimizerPowerPlan, FallsBackToUltimateAndReportsTheFirstRefusal) {
     TempDir appdata;
     Json answers = c.answers;
     if (!answers.empty()) answers.push_back(active_scheme_answer());
-    SimRig rig(optimizer_machine(appdata, Json::object(), answers.empty() ? Json::object() : Json{{"powercfg", answers}}));
+    SimRig rig(
+        optimizer_machine(appdata, Json::object(), answers.empty() ? Json::object() : Json{{"powercfg", answers}}));
     auto r = rig.call("set_high_performance_power_plan");
     ASSERT_TRUE(r) << r.error();
     EXPECT_EQ(*r, c.result);
@@ -76,7 +80,8 @@ TEST(OptimizerCpuParking, RecordsBothIndexesThenSetsThem) {
     Json powercfg = {
         active_scheme_answer(),
         program_answer({"-query", "SCHEME_CURRENT", "SUB_PROCESSOR", "CPMINCORES"}, min_query),
-        program_answer({"-query", "SCHEME_CURRENT", "SUB_PROCESSOR", "CPMAXCORES"}, "Access denied, no index here.\r\n"),
+        program_answer({"-query", "SCHEME_CURRENT", "SUB_PROCESSOR", "CPMAXCORES"},
+                       "Access denied, no index here.\r\n"),
         program_answer({"-setacvalueindex", "SCHEME_CURRENT", "SUB_PROCESSOR", "CPMINCORES", "100"}, ""),
         program_answer({"-setacvalueindex", "SCHEME_CURRENT", "SUB_PROCESSOR", "CPMAXCORES", "100"}, "",
                        max_write_ok ? 0 : 1),
@@ -141,7 +146,8 @@ TEST(OptimizerPriority, AnswersFromThePowerShellOutput) {
     bool success;
     const char* message;
   } cases[] = {
-      {{{"powershell", {program_answer(nullptr, "CS2_NOT_RUNNING\r\n")}}}, false,
+      {{{"powershell", {program_answer(nullptr, "CS2_NOT_RUNNING\r\n")}}},
+       false,
        "CS2 is not running. Launch CS2 first, then apply."},
       {{{"powershell", {program_answer(nullptr, "\r\nOK\r\n")}}}, true, "CS2 process priority set to High"},
       {Json::object(), false, "Failed: program not found (os error 2)"},
@@ -174,8 +180,9 @@ TEST(OptimizerShaderCache, EmptiesTheFiveFoldersAndKeepsThem) {
   ASSERT_TRUE(r) << r.error();
   EXPECT_EQ(*r, (Json{{"name", "Clear Shader Cache"},
                       {"success", true},
-                      {"message", "Удалено 5 объектов из кэша шейдеров. Запустите CS2 — шейдеры перекомпилируются "
-                                  "автоматически."}}));
+                      {"message",
+                       "Удалено 5 объектов из кэша шейдеров. Запустите CS2 — шейдеры перекомпилируются "
+                       "автоматически."}}));
   EXPECT_TRUE(fs::is_empty(local / "NVIDIA" / "DXCache"));
   EXPECT_TRUE(fs::is_empty(local / "Temp" / "DirectX Shader Cache"));
   EXPECT_TRUE(fs::is_empty(pf / "Steam" / "steamapps" / "shadercache" / "730"));
@@ -294,11 +301,11 @@ TEST(OptimizerApplyAll, RunsTheTenTweaksInOrderAndStopsAtACommandFailure) {
   ASSERT_TRUE(r) << r.error();
   std::vector<std::string> names;
   for (auto& t : *r) names.push_back(t["name"]);
-  EXPECT_EQ(names, (std::vector<std::string>{
-                       "High Performance Power Plan", "Disable Xbox Game Bar", "Enable Game Mode",
-                       "Disable Nagle Algorithm", "Disable SysMain (Superfetch)", "Disable CPU Core Parking",
-                       "NVIDIA Maximum Performance Mode", "Disable Fullscreen Optimizations (CS2)", "Timer Resolution",
-                       "Disable Mouse Acceleration"}));
+  EXPECT_EQ(names,
+            (std::vector<std::string>{
+                "High Performance Power Plan", "Disable Xbox Game Bar", "Enable Game Mode", "Disable Nagle Algorithm",
+                "Disable SysMain (Superfetch)", "Disable CPU Core Parking", "NVIDIA Maximum Performance Mode",
+                "Disable Fullscreen Optimizations (CS2)", "Timer Resolution", "Disable Mouse Acceleration"}));
   EXPECT_EQ(sim_dword(rig, HKCU, "Software\\Microsoft\\GameBar", "AutoGameModeEnabled"), 1u);
   EXPECT_EQ(backup_files(appdata).size(), 10u);  // one record per tweak, all in the same second
 

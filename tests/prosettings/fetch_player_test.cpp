@@ -10,8 +10,10 @@ const std::string kHost(kProSettingsHost);
 const std::string kSiteError = "URL must be from " + kHost + "/players/";
 
 std::string player_page(const std::string& name, const std::string& dpi) {
-  return "<html><head><title>" + name + " CS2 Settings</title></head><body><table>"
-         "<tr data-field=\"dpi\"><th>DPI</th><td><span>" + dpi + "</span></td></tr></table></body></html>";
+  return "<html><head><title>" + name +
+         " CS2 Settings</title></head><body><table>"
+         "<tr data-field=\"dpi\"><th>DPI</th><td><span>" +
+         dpi + "</span></td></tr></table></body></html>";
 }
 
 TEST(FetchProsettingsPlayer, SiteCheck) {
@@ -76,8 +78,10 @@ TEST(FetchProsettingsPlayer, BatchThroughTheBinary) {
   const std::string url = "https://www." + kHost + "/players/m0nesy/";
   Json machine = {{"http", {{url, {{"status", 200}, {"body", player_page("m0NESY", "400")}}}}}};
   test::write_text(dir / "m.json", machine.dump());
-  std::string input = Json({{"command", "fetch_prosettings_player"}, {"args", {{"url", url}}}}).dump() + "\n" +
-                      Json({{"command", "fetch_prosettings_player"}, {"args", {{"url", "https://example.org/players/x/"}}}}).dump() + "\n";
+  std::string input =
+      Json({{"command", "fetch_prosettings_player"}, {"args", {{"url", url}}}}).dump() + "\n" +
+      Json({{"command", "fetch_prosettings_player"}, {"args", {{"url", "https://example.org/players/x/"}}}}).dump() +
+      "\n";
   auto run = test::run_halvex({"--platform", "sim:" + (dir / "m.json").string(), "batch"}, input);
   ASSERT_EQ(run.exit_code, 0) << run.err;
   auto lines = test::json_lines(run.out);

@@ -76,8 +76,8 @@ class LoopbackServer {
       agent = req.substr(ua + 14, req.find("\r\n", ua + 14) - ua - 14);
     auto it = routes_.find(path);
     Reply r = it == routes_.end() ? Reply{404, "text/plain", "no route", ""} : it->second(agent);
-    std::string head = "HTTP/1.1 " + std::to_string(r.status) + " X\r\nConnection: close\r\nContent-Length: " +
-                       std::to_string(r.body.size()) + "\r\n";
+    std::string head = "HTTP/1.1 " + std::to_string(r.status) +
+                       " X\r\nConnection: close\r\nContent-Length: " + std::to_string(r.body.size()) + "\r\n";
     if (!r.content_type.empty()) head += "Content-Type: " + r.content_type + "\r\n";
     if (!r.location.empty()) head += "Location: " + r.location + "\r\n";
     std::string out = head + "\r\n" + r.body;
@@ -98,30 +98,41 @@ class LoopbackServer {
 class LocalSite : public ::testing::Test {
  protected:
   LoopbackServer server_{{
-      {"/players/moved/", [](const std::string&) { return Reply{301, "", "", "/players/b1t/"}; }},
+      {"/players/moved/",
+       [](const std::string&) {
+         return Reply{301, "", "", "/players/b1t/"};
+       }},
       {"/players/b1t/",
        [](const std::string& agent) {
          // "Игрок" and the team "Натус" in windows-1251; the agent is echoed back in a cell.
          return Reply{200, "text/html; charset=windows-1251",
                       "<title>\xC8\xE3\xF0\xEE\xEA CS2 Settings</title><table>"
                       "<tr data-field=\"team\"><td>\xCD\xE0\xF2\xF3\xF1</td></tr>"
-                      "<tr data-field=\"agent\"><td>" + agent + "</td></tr>"
-                      "<tr data-field=\"dpi\"><td>800</td></tr></table>",
+                      "<tr data-field=\"agent\"><td>" +
+                          agent +
+                          "</td></tr>"
+                          "<tr data-field=\"dpi\"><td>800</td></tr></table>",
                       ""};
        }},
       {"/players/latin/",
        [](const std::string&) {
-         return Reply{200, "text/html; charset=\"ISO-8859-1\"", "<tr data-field=\"team\"><td>Caf\xE9 \x80</td></tr>", ""};
+         return Reply{200, "text/html; charset=\"ISO-8859-1\"", "<tr data-field=\"team\"><td>Caf\xE9 \x80</td></tr>",
+                      ""};
        }},
       {"/players/plain/",
        [](const std::string&) {
-         return Reply{200, "text/html", "<tr data-field=\"team\"><td>\xD0\x9D\xD0\x90\xD0\x92\xD0\x98 \xFF</td></tr>", ""};
+         return Reply{200, "text/html", "<tr data-field=\"team\"><td>\xD0\x9D\xD0\x90\xD0\x92\xD0\x98 \xFF</td></tr>",
+                      ""};
        }},
       {"/players/ghost/",
        [](const std::string&) {
-         return Reply{404, "text/html; charset=utf-8", "<title>Ghost CS2 Settings</title><tr data-field=\"dpi\"><td>400</td></tr>", ""};
+         return Reply{404, "text/html; charset=utf-8",
+                      "<title>Ghost CS2 Settings</title><tr data-field=\"dpi\"><td>400</td></tr>", ""};
        }},
-      {"/players/loop/", [](const std::string&) { return Reply{302, "", "", "/players/loop/"}; }},
+      {"/players/loop/",
+       [](const std::string&) {
+         return Reply{302, "", "", "/players/loop/"};
+       }},
   }};
   std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(server_.port()) + path; }
 };
@@ -173,15 +184,20 @@ class LoopbackSite final : public platform::Platform {
  public:
   LoopbackSite(platform::Platform& base, std::string origin) : base_(base), origin_(std::move(origin)) {}
   std::string name() const override { return "loopback"; }
-  Result<std::unique_ptr<platform::WmiConnection>> wmi_connect(std::string_view ns) override { return base_.wmi_connect(ns); }
+  Result<std::unique_ptr<platform::WmiConnection>> wmi_connect(std::string_view ns) override {
+    return base_.wmi_connect(ns);
+  }
   std::expected<std::unique_ptr<platform::RegKey>, platform::OsError> reg_open(platform::Hive h, std::string_view p,
-                                                                                platform::RegAccess a) override {
+                                                                               platform::RegAccess a) override {
     return base_.reg_open(h, p, a);
   }
-  std::expected<std::unique_ptr<platform::RegKey>, platform::OsError> reg_create(platform::Hive h, std::string_view p) override {
+  std::expected<std::unique_ptr<platform::RegKey>, platform::OsError> reg_create(platform::Hive h,
+                                                                                 std::string_view p) override {
     return base_.reg_create(h, p);
   }
-  Result<platform::ProcessOutput> run(std::string_view p, const std::vector<std::string>& a) override { return base_.run(p, a); }
+  Result<platform::ProcessOutput> run(std::string_view p, const std::vector<std::string>& a) override {
+    return base_.run(p, a);
+  }
   std::unique_ptr<platform::SystemMonitor> system_monitor() override { return base_.system_monitor(); }
   std::optional<std::string> env(std::string_view n) override { return base_.env(n); }
   uint64_t now_ms() override { return base_.now_ms(); }
@@ -211,17 +227,20 @@ TEST_F(LocalSite, CommandEndToEnd) {
   Context ctx(site, emitter);
   const std::string host(kProSettingsHost);
 
-  auto r = dispatch(command_registry(), ctx, "fetch_prosettings_player", {{"url", "https://" + host + "/players/moved/"}});
+  auto r =
+      dispatch(command_registry(), ctx, "fetch_prosettings_player", {{"url", "https://" + host + "/players/moved/"}});
   ASSERT_TRUE(r) << r.error();
   EXPECT_EQ((*r)["player_name"], "Игрок");
   EXPECT_EQ((*r)["team"], "Натус");
   EXPECT_EQ((*r)["source_url"], "https://" + host + "/players/moved/");
 
-  auto ghost = dispatch(command_registry(), ctx, "fetch_prosettings_player", {{"url", "https://" + host + "/players/ghost/"}});
+  auto ghost =
+      dispatch(command_registry(), ctx, "fetch_prosettings_player", {{"url", "https://" + host + "/players/ghost/"}});
   ASSERT_TRUE(ghost) << ghost.error();
   EXPECT_EQ((*ghost)["dpi"], 400);
 
-  auto loop = dispatch(command_registry(), ctx, "fetch_prosettings_player", {{"url", "https://" + host + "/players/loop/"}});
+  auto loop =
+      dispatch(command_registry(), ctx, "fetch_prosettings_player", {{"url", "https://" + host + "/players/loop/"}});
   ASSERT_FALSE(loop);
   EXPECT_TRUE(loop.error().starts_with("Network error: ")) << loop.error();
 

@@ -75,9 +75,7 @@ TEST(ParsePlayerPage, RawFieldsAndTypedValues) {
 }
 
 TEST(ParsePlayerPage, CellWindowIs512BytesFromTheMarker) {
-  auto padded = [](size_t pad) {
-    return "<tr data-field=\"dpi\">" + std::string(pad, ' ') + "<td>400</td></tr>";
-  };
+  auto padded = [](size_t pad) { return "<tr data-field=\"dpi\">" + std::string(pad, ' ') + "<td>400</td></tr>"; };
   // "<td>" must lie wholly within 512 bytes of the marker's first byte, which is 4 bytes into the row.
   EXPECT_EQ(parse(padded(491)).dpi, 400u);
   EXPECT_EQ(parse(padded(492)).dpi, std::nullopt);
@@ -93,20 +91,29 @@ TEST(ParsePlayerPage, TablesAndConversions) {
   struct Style {
     const char* raw;
     uint32_t style;
-  } styles[] = {{"Default", 0}, {"Default Static", 1}, {"CLASSIC", 2}, {"Classic Dynamic", 3}, {"Legacy", 5}, {"Classic Static", 4}, {"4", 4}};
+  } styles[] = {{"Default", 0}, {"Default Static", 1}, {"CLASSIC", 2}, {"Classic Dynamic", 3},
+                {"Legacy", 5},  {"Classic Static", 4}, {"4", 4}};
   for (auto s : styles) EXPECT_EQ(parse(row("cl_crosshairstyle", s.raw)).crosshair_style, s.style) << s.raw;
   struct Colour {
     const char* raw;
     uint32_t colour;
   } colours[] = {{"Red", 0}, {"green", 1}, {"Yellow", 2}, {"Blue", 3}, {"Cyan", 4}, {"Custom (50, 250, 84)", 5}};
   for (auto c : colours) EXPECT_EQ(parse(row("cl_crosshaircolor", c.raw)).crosshair_color, c.colour) << c.raw;
-  for (const char* yes : {"Yes", "1", "TRUE", "enabled"}) EXPECT_EQ(parse(row("cl_crosshairdot", yes)).crosshair_dot, true) << yes;
+  for (const char* yes : {"Yes", "1", "TRUE", "enabled"})
+    EXPECT_EQ(parse(row("cl_crosshairdot", yes)).crosshair_dot, true) << yes;
 
   struct Res {
     const char* raw;
     std::optional<uint32_t> w, h;
-  } res[] = {{"1280x960", 1280, 960}, {"1920 X 1080", 1920, 1080}, {"1280\xC3\x97" "960", {}, {}}, {"native", {}, {}},
-             {"1280x", 1280, {}}, {"x960", {}, 960}};
+  } res[] = {{"1280x960", 1280, 960},
+             {"1920 X 1080", 1920, 1080},
+             {"1280\xC3\x97"
+              "960",
+              {},
+              {}},
+             {"native", {}, {}},
+             {"1280x", 1280, {}},
+             {"x960", {}, 960}};
   for (auto r : res) {
     auto s = parse(row("resolution", r.raw));
     EXPECT_EQ(s.resolution_w, r.w) << r.raw;
@@ -116,13 +123,15 @@ TEST(ParsePlayerPage, TablesAndConversions) {
   struct F {
     const char* text;
     std::optional<float> v;
-  } floats[] = {{"1.25", 1.25f}, {"-4", -4.0f}, {"0.7", 0.7f}, {"+2", 2.0f}, {"5.", 5.0f}, {"2E-1", 0.2f},
-                {"1e-60", 0.0f}, {"1e50", {}}, {"inf", {}}, {"NaN", {}}, {"1,5", {}}, {".", {}}, {"1e", {}}, {"", {}}, {"- 1", {}}};
+  } floats[] = {{"1.25", 1.25f}, {"-4", -4.0f},   {"0.7", 0.7f}, {"+2", 2.0f}, {"5.", 5.0f},
+                {"2E-1", 0.2f},  {"1e-60", 0.0f}, {"1e50", {}},  {"inf", {}},  {"NaN", {}},
+                {"1,5", {}},     {".", {}},       {"1e", {}},    {"", {}},     {"- 1", {}}};
   for (auto f : floats) EXPECT_EQ(parse_f32(f.text), f.v) << f.text;
   struct U {
     const char* text;
     std::optional<uint32_t> v;
-  } ints[] = {{"800", 800u}, {"+800", 800u}, {"4294967295", 4294967295u}, {"4294967296", {}}, {"-1", {}}, {"8 00", {}}, {"+", {}}, {"1.0", {}}};
+  } ints[] = {{"800", 800u}, {"+800", 800u}, {"4294967295", 4294967295u}, {"4294967296", {}}, {"-1", {}}, {"8 00", {}},
+              {"+", {}},     {"1.0", {}}};
   for (auto u : ints) EXPECT_EQ(parse_u32(u.text), u.v) << u.text;
 }
 

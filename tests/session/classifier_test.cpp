@@ -44,7 +44,8 @@ TEST(StutterClassifier, SpikeTest) {
       {"1300 after steady half seconds", steady(500, 10), 1300, true},
       {"30 after 10 ms gaps is too short", steady(10, 3), 30, false},
       {"60 after 10 ms gaps", steady(10, 3), 60, true},
-      {"only the last ten gaps count", [] {
+      {"only the last ten gaps count",
+       [] {
          auto v = steady(5000, 5);
          auto tail = steady(500, 10);
          v.insert(v.end(), tail.begin(), tail.end());
@@ -52,7 +53,8 @@ TEST(StutterClassifier, SpikeTest) {
        }(),
        1300, true},
   };
-  for (const auto& c : cases) EXPECT_EQ(classify_frame(calm(), c.previous, c.ft, 5000).is_stutter(), c.stutter) << c.what;
+  for (const auto& c : cases)
+    EXPECT_EQ(classify_frame(calm(), c.previous, c.ft, 5000).is_stutter(), c.stutter) << c.what;
 }
 
 TEST(StutterClassifier, Causes) {
@@ -67,43 +69,56 @@ TEST(StutterClassifier, Causes) {
   };
   constexpr uint64_t spike = 3000;
   std::vector<Case> cases = {
-      {"starter within 90 s", [](auto& s) { s.cpu_usage_percent = 12, s.gpu_usage_percent = 4, s.disk_read_mbps = 680; },
-       steady(1000, 5, 10), spike, 60000, StutterCause::Starter, "Стартер: загрузка ассетов 680 MB/s (CPU 12%, GPU 4%)"},
-      {"disk stall after 90 s", [](auto& s) { s.cpu_usage_percent = 12, s.gpu_usage_percent = 4, s.disk_read_mbps = 680; },
-       steady(1000, 5, 10), spike, 95000, StutterCause::SsdIoStall, "SSD I/O stall: disk read 680 MB/s, CPU 12%, GPU 4%"},
+      {"starter within 90 s",
+       [](auto& s) { s.cpu_usage_percent = 12, s.gpu_usage_percent = 4, s.disk_read_mbps = 680; }, steady(1000, 5, 10),
+       spike, 60000, StutterCause::Starter, "Стартер: загрузка ассетов 680 MB/s (CPU 12%, GPU 4%)"},
+      {"disk stall after 90 s",
+       [](auto& s) { s.cpu_usage_percent = 12, s.gpu_usage_percent = 4, s.disk_read_mbps = 680; }, steady(1000, 5, 10),
+       spike, 95000, StutterCause::SsdIoStall, "SSD I/O stall: disk read 680 MB/s, CPU 12%, GPU 4%"},
       {"paging on a normal gap", [](auto& s) { s.ram_usage_percent = 93; }, steady(1000, 5), 1000, 5000,
        StutterCause::PagefileHit, "RAM critical: 93% — активный pagefile"},
       {"graphics collapse on a normal gap", [](auto& s) { s.gpu_usage_percent = 5; }, steady(1000, 5), 1000, 5000,
        StutterCause::GpuStall, "GPU stall (driver hitch / pipeline compile)"},
-      {"processor jump", [](auto& s) { s.cpu_usage_percent = 95; }, steady(1000, 5), spike, 5000, StutterCause::CpuSpike,
-       "CPU spike: 95% (было 40%)"},
-      {"processor jump on the first frame", [](auto& s) { s.cpu_usage_percent = 95; }, {}, spike, 5000,
-       StutterCause::CpuSpike, "CPU spike: 95%"},
+      {"processor jump", [](auto& s) { s.cpu_usage_percent = 95; }, steady(1000, 5), spike, 5000,
+       StutterCause::CpuSpike, "CPU spike: 95% (было 40%)"},
+      {"processor jump on the first frame",
+       [](auto& s) { s.cpu_usage_percent = 95; },
+       {},
+       spike,
+       5000,
+       StutterCause::CpuSpike,
+       "CPU spike: 95%"},
       {"video memory without a size",
-       [](auto& s) { s.cpu_usage_percent = 50, s.gpu_usage_percent = 70, s.ram_usage_percent = 60, s.gpu_vram_used_mb = 11600; },
+       [](auto& s) {
+         s.cpu_usage_percent = 50, s.gpu_usage_percent = 70, s.ram_usage_percent = 60, s.gpu_vram_used_mb = 11600;
+       },
        steady(1000, 5), spike, 5000, StutterCause::VramPressure, "VRAM pressure: 11600 / 12288 МБ"},
       {"video memory below 90% of its size",
-       [](auto& s) { s.cpu_usage_percent = 50, s.gpu_usage_percent = 70, s.gpu_vram_used_mb = 11600, s.gpu_vram_total_mb = 16384; },
+       [](auto& s) {
+         s.cpu_usage_percent = 50, s.gpu_usage_percent = 70, s.gpu_vram_used_mb = 11600, s.gpu_vram_total_mb = 16384;
+       },
        steady(1000, 5), spike, 5000, StutterCause::OsJitter, "OS jitter: 3000ms (CPU 50%, GPU 70%)"},
       {"same figures without a spike",
        [](auto& s) { s.cpu_usage_percent = 50, s.gpu_usage_percent = 70, s.gpu_vram_used_mb = 11600; }, steady(1000, 5),
        1000, 5000, StutterCause::None, nullptr},
       {"frame spike below 1800", [](auto&) {}, steady(500, 5), 1300, 5000, StutterCause::OsJitter,
        "Frame spike: 1300ms (avg 500ms)"},
-      {"paging with writes", [](auto& s) {
+      {"paging with writes",
+       [](auto& s) {
          s.ram_usage_percent = 90, s.disk_write_mbps = 60, s.cpu_usage_percent = 20, s.gpu_usage_percent.reset();
        },
        steady(1000, 5), spike, 5000, StutterCause::PagefileHit, "Pagefile: RAM 90%, disk write 60 MB/s — свап на диск"},
       {"hot drive", [](auto& s) { s.nvme_temp_celsius = 72, s.cpu_usage_percent = 20, s.gpu_usage_percent = 10; },
        steady(1000, 5), spike, 5000, StutterCause::NvmeThermal, "NVMe thermal throttle: 72°C — скорость диска снижена"},
-      {"background reading", [](auto& s) { s.disk_read_mbps = 60, s.cpu_usage_percent = 35, s.gpu_usage_percent.reset(); },
-       steady(1000, 5), spike, 5000, StutterCause::OsBackground, "Фоновый I/O: 60 MB/s — Defender/Update конкурирует с CS2"},
-      {"hot processor slowing down", [](auto& s) { s.cpu_temp_celsius = 92, s.cpu_usage_percent = 20; }, steady(1000, 5),
-       1000, 5000, StutterCause::ThermalCpu, "CPU thermal throttle: 92°C"},
+      {"background reading",
+       [](auto& s) { s.disk_read_mbps = 60, s.cpu_usage_percent = 35, s.gpu_usage_percent.reset(); }, steady(1000, 5),
+       spike, 5000, StutterCause::OsBackground, "Фоновый I/O: 60 MB/s — Defender/Update конкурирует с CS2"},
+      {"hot processor slowing down", [](auto& s) { s.cpu_temp_celsius = 92, s.cpu_usage_percent = 20; },
+       steady(1000, 5), 1000, 5000, StutterCause::ThermalCpu, "CPU thermal throttle: 92°C"},
       {"hot graphics card with its load unknown", [](auto& s) { s.gpu_temp_celsius = 88, s.gpu_usage_percent.reset(); },
        steady(1000, 5), 1000, 5000, StutterCause::None, nullptr},
-      {"hot graphics card dropping", [](auto& s) { s.gpu_temp_celsius = 88, s.gpu_usage_percent = 30; }, steady(1000, 5),
-       1000, 5000, StutterCause::ThermalGpu, "GPU thermal throttle: 88°C"},
+      {"hot graphics card dropping", [](auto& s) { s.gpu_temp_celsius = 88, s.gpu_usage_percent = 30; },
+       steady(1000, 5), 1000, 5000, StutterCause::ThermalGpu, "GPU thermal throttle: 88°C"},
   };
   for (const auto& c : cases) {
     auto s = calm();

@@ -11,10 +11,11 @@ using test::SimRig;
 using test::TempDir;
 
 Json stats(float cpu, std::optional<float> gpu, float read = 0, float ram = 50) {
-  return {{"cpu_usage_percent", cpu}, {"cpu_freq_mhz", 4000}, {"ram_used_mb", 8000}, {"ram_total_mb", 16000},
-          {"ram_usage_percent", ram}, {"gpu_usage_percent", gpu ? Json(*gpu) : Json(nullptr)},
-          {"disk_read_mbps", read}, {"disk_write_mbps", 0}, {"pagefile_used_mb", 100}, {"pagefile_total_mb", 4096},
-          {"timestamp_ms", 42}};
+  return {
+      {"cpu_usage_percent", cpu},  {"cpu_freq_mhz", 4000},     {"ram_used_mb", 8000},
+      {"ram_total_mb", 16000},     {"ram_usage_percent", ram}, {"gpu_usage_percent", gpu ? Json(*gpu) : Json(nullptr)},
+      {"disk_read_mbps", read},    {"disk_write_mbps", 0},     {"pagefile_used_mb", 100},
+      {"pagefile_total_mb", 4096}, {"timestamp_ms", 42}};
 }
 
 Json machine(const TempDir& dir) {

@@ -82,7 +82,8 @@ TEST(SessionStore, StrictFileReading) {
     const char* error;  // null: loads
   };
   std::vector<Case> cases = {
-      {"optional fields absent", [](Json& j) { j["info"].erase("ended_at"), j["frames"][0].erase("gpu_pct"); }, nullptr},
+      {"optional fields absent", [](Json& j) { j["info"].erase("ended_at"), j["frames"][0].erase("gpu_pct"); },
+       nullptr},
       {"unknown keys ignored", [](Json& j) { j["info"]["extra"] = 1; }, nullptr},
       {"missing required key", [](Json& j) { j["frames"][0].erase("pagefile_mb"); }, "missing field `pagefile_mb`"},
       {"unknown cause", [](Json& j) { j["frames"][0]["stutter_cause"] = "lag"; }, "unknown variant `lag`"},

@@ -2,15 +2,15 @@
 
 #include "commands/system/system_info.h"
 #include "common/test_support.h"
+#include "platform/wql.h"
 
 namespace halvex::sysinfo {
 namespace {
 
 using platform::WmiRow;
 
-constexpr const char* kProcessor =
-    "SELECT Name, NumberOfCores, NumberOfLogicalProcessors, MaxClockSpeed FROM Win32_Processor";
-constexpr const char* kVideo = "SELECT Name, AdapterRAM, DriverVersion FROM Win32_VideoController";
+constexpr const char* kProcessor = wql::kProcessor;
+constexpr const char* kVideo = wql::kVideoController;
 
 Json base_machine() {
   return Json::parse(R"J({
@@ -57,7 +57,8 @@ TEST(SystemInfo, ProcessorRowRules) {
   CpuInfo defaults{"Default", 6, 12, 3000};
   auto row = [](Json props) {
     WmiRow r;
-    for (auto it = props.begin(); it != props.end(); ++it) r.props[it.key()] = platform::parse_sim_wmi_value(Json::parse(it->dump())).value();
+    for (auto it = props.begin(); it != props.end(); ++it)
+      r.props[it.key()] = platform::parse_sim_wmi_value(Json::parse(it->dump())).value();
     return r;
   };
   struct Case {
@@ -68,13 +69,16 @@ TEST(SystemInfo, ProcessorRowRules) {
   std::vector<Case> cases = {
       {"no rows keep the defaults", {}, defaults},
       {"all blank names, zero cores",
-       {row({{"Name", {{"str", " "}}}, {"NumberOfCores", {{"u32", 0}}}})}, {"Default", 6, 12, 3000}},
+       {row({{"Name", {{"str", " "}}}, {"NumberOfCores", {{"u32", 0}}}})},
+       {"Default", 6, 12, 3000}},
       {"negative and non-integer counts ignored",
-       {row({{"NumberOfCores", {{"i32", -4}}}, {"NumberOfLogicalProcessors", {{"f64", 8.0}}},
+       {row({{"NumberOfCores", {{"i32", -4}}},
+             {"NumberOfLogicalProcessors", {{"f64", 8.0}}},
              {"MaxClockSpeed", {{"str", "4000"}}}})},
        {"Default", 6, 12, 3000}},
-      {"two packages", {row({{"NumberOfCores", {{"u32", 8}}}, {"MaxClockSpeed", {{"u32", 3800}}}}),
-                        row({{"NumberOfCores", {{"u32", 8}}}, {"MaxClockSpeed", {{"u32", 4100}}}})},
+      {"two packages",
+       {row({{"NumberOfCores", {{"u32", 8}}}, {"MaxClockSpeed", {{"u32", 3800}}}}),
+        row({{"NumberOfCores", {{"u32", 8}}}, {"MaxClockSpeed", {{"u32", 4100}}}})},
        {"Default", 16, 12, 4100}},
       {"a zero clock still counts", {row({{"MaxClockSpeed", {{"u32", 0}}}})}, {"Default", 6, 12, 0}},
   };
@@ -94,8 +98,8 @@ TEST(SystemInfo, OsVersionText) {
     const char* expected;
   };
   std::vector<Case> cases = {
-      {"19045", 10, "10 (19045)"}, {"22631", 10, "11 (22631)"}, {"+22000", std::nullopt, "11 (+22000)"},
-      {std::nullopt, 10, "10 ()"},  {"abc", std::nullopt, "0 (abc)"}, {"21999", 10, "10 (21999)"},
+      {"19045", 10, "10 (19045)"}, {"22631", 10, "11 (22631)"},      {"+22000", std::nullopt, "11 (+22000)"},
+      {std::nullopt, 10, "10 ()"}, {"abc", std::nullopt, "0 (abc)"}, {"21999", 10, "10 (21999)"},
   };
   for (const auto& c : cases) EXPECT_EQ(os_version_text(c.build, c.major), c.expected) << c.build.value_or("<none>");
 }
@@ -104,7 +108,8 @@ TEST(SystemInfo, UnknownVersionWithoutTheKeyAndEmptyFacility) {
   test::SimRig rig(Json::object());
   auto r = rig.call("get_system_info").value();
   EXPECT_EQ(r["os"]["version"], "Unknown");
-  EXPECT_EQ(r["cpu"], Json::parse(R"J({"brand": "Unknown", "cores": 0, "logical_processors": 0, "frequency_mhz": 0})J"));
+  EXPECT_EQ(r["cpu"],
+            Json::parse(R"J({"brand": "Unknown", "cores": 0, "logical_processors": 0, "frequency_mhz": 0})J"));
 }
 
 }  // namespace

@@ -74,8 +74,7 @@ TEST(WatchCandidates, ExistingFoldersCanonicalAndOnce) {
   fs::create_directory_symlink(d / "a", d / "link", link_ec);
   if (link_ec) GTEST_SKIP() << "this system cannot make symbolic links: " << link_ec.message();
   auto a = fs::canonical(d / "a");
-  EXPECT_EQ(watcher::watch_candidates({(d / "a").string(), (d / "a" / "b" / "..").string()}),
-            std::vector<fs::path>{a});
+  EXPECT_EQ(watcher::watch_candidates({(d / "a").string(), (d / "a" / "b" / "..").string()}), std::vector<fs::path>{a});
   EXPECT_EQ(watcher::watch_candidates({(d / "missing").string(), (d / "link").string()}), std::vector<fs::path>{a});
   EXPECT_TRUE(watcher::watch_candidates({(d / "file").string(), (d / "missing").string()}).empty());
 }
@@ -88,7 +87,8 @@ TEST(Watcher, ReportsCreatedAndModifiedEntriesByName) {
   write_text(r.user / "cs2_video.txt", "x");
   ASSERT_TRUE(r.events.wait_for("cs2_video.txt"));
   auto first = r.events.events().front();
-  EXPECT_EQ(first, (Json{{"event", "cs2://config-changed"}, {"payload", {{"file", "cs2_video.txt"}, {"kind", "modify"}}}}));
+  EXPECT_EQ(first,
+            (Json{{"event", "cs2://config-changed"}, {"payload", {{"file", "cs2_video.txt"}, {"kind", "modify"}}}}));
   // The program's own atomic replacement shows under the file's own name.
   ASSERT_TRUE(r.call("write_autoexec", {{"cfgPath", r.cfg.string()}, {"lines", {"x"}}}));
   EXPECT_TRUE(r.events.wait_for("autoexec.cfg"));

@@ -13,7 +13,8 @@ int run_serve(platform::Platform&, int) {
 }
 
 int run_desktop(platform::Platform&, int, char**) {
-  std::cerr << "halvex: the desktop window is not available in the Windows build yet; use `halvex call` or `halvex batch`\n";
+  std::cerr
+      << "halvex: the desktop window is not available in the Windows build yet; use `halvex call` or `halvex batch`\n";
   return 2;
 }
 

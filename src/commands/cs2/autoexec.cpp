@@ -4,13 +4,6 @@
 
 #include "lib/files.h"
 
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <fcntl.h>
-#include <sys/stat.h>
-#endif
-
 namespace halvex::cs2 {
 
 namespace {
@@ -18,24 +11,6 @@ namespace {
 bool entry_exists(const fs::path& p) {
   std::error_code ec;
   return fs::exists(p, ec);
-}
-
-// Creation (birth) time in whole seconds since 1970; none when the file system does not keep it
-// or it lies before 1970.
-std::optional<uint64_t> created_secs(const fs::path& p) {
-#ifdef _WIN32
-  WIN32_FILE_ATTRIBUTE_DATA d;
-  if (!GetFileAttributesExW(p.c_str(), GetFileExInfoStandard, &d)) return std::nullopt;
-  uint64_t t = (static_cast<uint64_t>(d.ftCreationTime.dwHighDateTime) << 32) | d.ftCreationTime.dwLowDateTime;
-  constexpr uint64_t kEpoch = 116444736000000000ull;  // 1970-01-01 in 100 ns units since 1601
-  if (t < kEpoch) return std::nullopt;
-  return (t - kEpoch) / 10000000ull;
-#else
-  struct statx sx{};
-  if (::statx(AT_FDCWD, p.c_str(), 0, STATX_BTIME, &sx) != 0 || !(sx.stx_mask & STATX_BTIME)) return std::nullopt;
-  if (sx.stx_btime.tv_sec < 0) return std::nullopt;
-  return static_cast<uint64_t>(sx.stx_btime.tv_sec);
-#endif
 }
 
 }  // namespace
@@ -102,7 +77,7 @@ Result<std::vector<AutoexecBackup>> list_backups(Context& ctx) {
       size = fs::file_size(p, mec);
       if (mec) continue;
     }
-    auto created = created_secs(p);
+    auto created = file_created_secs(p);
     out.push_back({path_text(p.filename()), path_text(p), size, created ? std::to_string(*created) : "unknown"});
   }
   // Byte order, newest first for the "autoexec_<seconds>" names.

@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
-#include "commands/cs2/kv.h"
-#include "commands/cs2/text_case.h"
-#include "commands/cs2/token_scan.h"
+#include "lib/text.h"
+#include "lib/vdf.h"
+#include "lib/text.h"
+#include "lib/vdf_scan.h"
 #include "lib/files.h"
 
 namespace halvex::cs2 {
@@ -31,7 +32,7 @@ void for_each_line(std::string_view text, Fn&& fn) {
 // The whole file as text, or nothing when it is missing, unreadable or not UTF-8.
 std::optional<std::string> read_text_file(const fs::path& p) {
   auto bytes = read_file(p);
-  if (!bytes || !valid_utf8(*bytes)) return std::nullopt;
+  if (!bytes || !text::valid_utf8(*bytes)) return std::nullopt;
   return std::move(*bytes);
 }
 
@@ -72,7 +73,7 @@ void RawMap::grow() {
 
 void RawMap::set_lower(std::string_view prefix, std::string_view key, std::string_view value) {
   scratch_.assign(prefix);
-  append_lower(scratch_, key);
+  text::append_lower(scratch_, key);
   std::string_view k = scratch_;
   if ((entries_.size() + 1) * 2 > slots_.size()) grow();
   size_t h = std::hash<std::string_view>{}(k);
@@ -101,38 +102,38 @@ std::optional<std::string_view> RawMap::find(std::string_view key) const {
 }
 
 void read_command_file(std::string_view text, RawMap& out) {
-  TokenScan scan;
+  vdf::TokenScan scan;
   for_each_line(text, [&](std::string_view line) {
-    auto t = trim_line(line);
+    auto t = text::trim_line(line);
     if (t.empty() || (t.size() >= 2 && t.starts_with("//"))) return;
     // A comment anywhere ends the line, quotes or not.
-    if (auto c = t.find("//"); c != std::string_view::npos) t = trim_line(t.substr(0, c));
+    if (auto c = t.find("//"); c != std::string_view::npos) t = text::trim_line(t.substr(0, c));
     const auto& tokens = scan.scan(t);
     if (tokens.size() == 1) out.set_lower("", tokens[0], "1");
     else if (tokens.size() == 2) out.set_lower("", tokens[0], tokens[1]);
-    else if (tokens.size() == 3 && kv::iequals(tokens[0], "bind")) out.set_lower("bind_", tokens[1], tokens[2]);
+    else if (tokens.size() == 3 && text::iequals(tokens[0], "bind")) out.set_lower("bind_", tokens[1], tokens[2]);
   });
 }
 
 void read_vcfg(std::string_view text, RawMap& out) {
   int depth = 0;
   bool in_section = false, bindings = false;
-  TokenScan scan;
+  vdf::TokenScan scan;
   for_each_line(text, [&](std::string_view line) {
-    auto t = trim_line(line);
-    switch (kv::classify(t)) {
-      case kv::LineKind::Open: ++depth; return;
-      case kv::LineKind::Close:
+    auto t = text::trim_line(line);
+    switch (vdf::classify(t)) {
+      case vdf::LineKind::Open: ++depth; return;
+      case vdf::LineKind::Close:
         if (depth == 2) in_section = false;
         --depth;
         return;
-      case kv::LineKind::Tokens: break;
+      case vdf::LineKind::Tokens: break;
       default: return;
     }
     const auto& tokens = scan.scan(t);
     if (tokens.size() == 1 && depth == 1) {
       in_section = true;
-      bindings = to_lower(tokens[0]) == "bindings";
+      bindings = text::to_lower(tokens[0]) == "bindings";
     } else if (tokens.size() == 2 && depth == 2 && in_section) {
       if (!bindings) out.set_lower("", tokens[0], tokens[1]);
       else if (tokens[1] != "<unbound>") out.set_lower("bind_", tokens[0], tokens[1]);
@@ -148,13 +149,13 @@ RawMap read_vcfg(std::string_view text) {
 
 void read_video_file(std::string_view text, RawMap& out) {
   int depth = 0;
-  TokenScan scan;
+  vdf::TokenScan scan;
   for_each_line(text, [&](std::string_view line) {
-    auto t = trim_line(line);
-    switch (kv::classify(t)) {
-      case kv::LineKind::Open: ++depth; return;
-      case kv::LineKind::Close: --depth; return;
-      case kv::LineKind::Tokens: break;
+    auto t = text::trim_line(line);
+    switch (vdf::classify(t)) {
+      case vdf::LineKind::Open: ++depth; return;
+      case vdf::LineKind::Close: --depth; return;
+      case vdf::LineKind::Tokens: break;
       default: return;
     }
     if (depth != 1) return;
@@ -275,9 +276,12 @@ Json VideoSettings::to_json() const {
 }
 
 Json HudSettings::to_json() const {
-  return Json{{"color", opt_json(color)},           {"scale", opt_json(scale)},
-              {"safezone_x", opt_json(safezone_x)}, {"safezone_y", opt_json(safezone_y)},
-              {"radar_scale", opt_json(radar_scale)}, {"radar_rotate", opt_json(radar_rotate)}};
+  return Json{{"color", opt_json(color)},
+              {"scale", opt_json(scale)},
+              {"safezone_x", opt_json(safezone_x)},
+              {"safezone_y", opt_json(safezone_y)},
+              {"radar_scale", opt_json(radar_scale)},
+              {"radar_rotate", opt_json(radar_rotate)}};
 }
 
 Json Cs2Config::to_json() const {

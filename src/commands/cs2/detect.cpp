@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <chrono>
 
-#include "commands/cs2/kv.h"
+#include "lib/text.h"
+#include "lib/vdf.h"
 #include "lib/files.h"
 
 namespace halvex::cs2 {
@@ -55,7 +56,7 @@ bool ends_with_dirs(const fs::path& p, std::initializer_list<const char*> tail) 
   if (parts.size() < tail.size()) return false;
   size_t i = parts.size() - tail.size();
   for (const char* t : tail)
-    if (!kv::iequals(parts[i++], t)) return false;
+    if (!text::iequals(parts[i++], t)) return false;
   return true;
 }
 
@@ -64,7 +65,8 @@ bool ends_with_dirs(const fs::path& p, std::initializer_list<const char*> tail) 
 // folder is taken back to the game folder so the config folder is found; a folder that simply
 // holds cs2.exe is accepted as it stands.
 std::optional<fs::path> game_folder_of(const fs::path& picked) {
-  if (entry_exists(picked / "game" / "bin" / "win64" / "cs2.exe") || entry_exists(picked / "game" / "bin" / "linuxsteamrt64" / "cs2"))
+  if (entry_exists(picked / "game" / "bin" / "win64" / "cs2.exe") ||
+      entry_exists(picked / "game" / "bin" / "linuxsteamrt64" / "cs2"))
     return picked;
   bool win_bin = entry_exists(picked / "cs2.exe");
   bool linux_bin = entry_exists(picked / "cs2") && ends_with_dirs(picked, {"game", "bin", "linuxsteamrt64"});
@@ -109,30 +111,11 @@ Json Cs2Detection::to_json() const {
 
 std::vector<std::string> library_paths(std::string_view text) {
   std::vector<std::string> out;
-  int depth = 0;
-  bool in_library = false;
-  for (auto raw : kv::split_lines(text)) {
-    auto line = kv::trim(raw);
-    switch (kv::classify(line)) {
-      case kv::LineKind::Empty:
-      case kv::LineKind::Comment:
-        break;
-      case kv::LineKind::Open:
-        ++depth;
-        break;
-      case kv::LineKind::Close:
-        if (depth == 2 && in_library) in_library = false;
-        --depth;
-        break;
-      case kv::LineKind::Tokens: {
-        auto t = kv::tokenize_kv_line(line);
-        if (depth == 1 && t.size() == 2 && is_library_number(t[0])) out.push_back(t[1]);
-        else if (depth == 1 && t.size() == 1 && is_library_number(t[0])) in_library = true;
-        else if (in_library && depth == 2 && t.size() == 2 && kv::iequals(t[0], "path")) out.push_back(t[1]);
-        break;
-      }
-    }
-  }
+  vdf::walk(text, [&](const std::vector<std::string>& path, const std::string& key, const std::string& value) {
+    // The old form lists "N" "path" pairs directly; the current one has a block per library.
+    if (path.size() == 1 && is_library_number(key)) out.push_back(value);
+    else if (path.size() == 2 && is_library_number(path[1]) && text::iequals(key, "path")) out.push_back(value);
+  });
   return out;
 }
 
@@ -150,8 +133,7 @@ std::vector<SteamProfile> list_steam_profiles(const fs::path& root) {
     p.userdata_cfg_path = path_text(c);
     for (const char* f : kProfileFiles) {
       if (!entry_exists(c / f)) continue;
-      if (auto t = write_time_secs(c / f))
-        p.last_modified_unix = std::max(p.last_modified_unix.value_or(0), *t);
+      if (auto t = write_time_secs(c / f)) p.last_modified_unix = std::max(p.last_modified_unix.value_or(0), *t);
     }
     out.push_back(std::move(p));
   }

@@ -4,9 +4,10 @@
 #include <filesystem>
 #include <vector>
 
-#include "commands/cs2/kv.h"
-#include "commands/cs2/text_case.h"
-#include "commands/cs2/token_scan.h"
+#include "lib/text.h"
+#include "lib/vdf.h"
+#include "lib/text.h"
+#include "lib/vdf_scan.h"
 #include "lib/files.h"
 
 namespace halvex::cs2 {
@@ -29,30 +30,30 @@ class BlockWalk {
   enum class Step { Other, Opened, Closed, Target };
 
   Step line(std::string_view trimmed) {
-    switch (kv::classify(trimmed)) {
-      case kv::LineKind::Open:
+    switch (vdf::classify(trimmed)) {
+      case vdf::LineKind::Open:
         pushed_ = has_pending_;
         if (has_pending_) {
           if (names_.size() == depth_) names_.emplace_back();
           names_[depth_].clear();
-          append_lower(names_[depth_], pending_);
+          text::append_lower(names_[depth_], pending_);
           ++depth_;
           has_pending_ = false;
         }
         return Step::Opened;
-      case kv::LineKind::Close:
+      case vdf::LineKind::Close:
         if (depth_) --depth_;
         return Step::Closed;
-      case kv::LineKind::Tokens: break;
+      case vdf::LineKind::Tokens: break;
       default: return Step::Other;
     }
-    size_t n = TokenScan::count(trimmed, 2);
+    size_t n = vdf::TokenScan::count(trimmed, 2);
     if (n == 1) {
       pending_.assign(scan_.scan(trimmed)[0]);
       has_pending_ = true;
     } else if (n == 2 && in_app_block()) {
       const auto& tokens = scan_.scan(trimmed);
-      if (kv::iequals(tokens[0], "LaunchOptions")) {
+      if (text::iequals(tokens[0], "LaunchOptions")) {
         value_ = tokens[1];
         return Step::Target;
       }
@@ -62,7 +63,7 @@ class BlockWalk {
 
   // The two innermost names are "apps" (any case) and exactly "730".
   bool in_app_block() const {
-    return depth_ >= 2 && names_[depth_ - 1] == "730" && kv::iequals(names_[depth_ - 2], "apps");
+    return depth_ >= 2 && names_[depth_ - 1] == "730" && text::iequals(names_[depth_ - 2], "apps");
   }
   std::string_view value() const { return value_; }
   // Whether the last "{" pushed a name.
@@ -73,7 +74,7 @@ class BlockWalk {
   bool has_pending_ = false;
   std::vector<std::string> names_;  // the stack is names_[0, depth_)
   size_t depth_ = 0;
-  TokenScan scan_;
+  vdf::TokenScan scan_;
   std::string_view value_;
   bool pushed_ = false;
 };
@@ -94,7 +95,7 @@ void for_each_line(std::string_view text, Fn&& fn) {
 }
 
 size_t leading_space(std::string_view line) {
-  auto t = trim_line(line);
+  auto t = text::trim_line(line);
   if (t.empty()) return line.size();
   return static_cast<size_t>(t.data() - line.data());
 }
@@ -155,7 +156,7 @@ std::optional<std::string> launch_options_in(std::string_view text) {
   BlockWalk walk;
   std::optional<std::string> found;
   for_each_line(text, [&](std::string_view line, size_t) {
-    if (walk.line(trim_line(line)) != BlockWalk::Step::Target) return true;
+    if (walk.line(text::trim_line(line)) != BlockWalk::Step::Target) return true;
     found.emplace(walk.value());
     return false;
   });
@@ -171,7 +172,7 @@ std::optional<std::string> with_launch_options(std::string_view text, std::strin
   long depth = 0, app_depth = 0;
   bool app_open = false;
   for_each_line(text, [&](std::string_view line, size_t at) {
-    switch (walk.line(trim_line(line))) {
+    switch (walk.line(text::trim_line(line))) {
       case BlockWalk::Step::Opened:
         ++depth;
         if (!app_open && walk.pushed() && walk.in_app_block()) app_open = true, app_depth = depth;
@@ -215,7 +216,7 @@ Result<std::optional<std::string>> get_cs2_launch_options(Context&, const std::s
   if (!fs::exists(f, ec)) return std::optional<std::string>();
   auto bytes = read_file(f);
   if (!bytes) return fail("Cannot read localconfig.vdf: " + bytes.error());
-  if (!valid_utf8(*bytes)) return fail("Cannot read localconfig.vdf: " + std::string(kNotUtf8));
+  if (!text::valid_utf8(*bytes)) return fail("Cannot read localconfig.vdf: " + std::string(kNotUtf8));
   return launch_options_in(*bytes);
 }
 
@@ -230,7 +231,7 @@ Result<void> set_cs2_launch_options(Context&, const std::string& steam_path, con
   if (!fs::exists(f, ec)) return fail("localconfig.vdf not found at " + path_text(f));
   auto bytes = read_file(f);
   if (!bytes) return fail("Read error: " + bytes.error());
-  if (!valid_utf8(*bytes)) return fail("Read error: " + std::string(kNotUtf8));
+  if (!text::valid_utf8(*bytes)) return fail("Read error: " + std::string(kNotUtf8));
   fs::path bak = f;
   bak.replace_extension("vdf.bak");
 

@@ -3,7 +3,7 @@
 #include "commands/cs2/detect.h"
 #include "commands/cs2/launch_options.h"
 #include "commands/cs2/video.h"
-#include "lib/areas.h"
+#include "commands/areas.h"
 #include "lib/dispatcher.h"
 
 namespace halvex {
@@ -40,9 +40,8 @@ void register_cs2_commands(Registry& r) {
     auto cfg = a.required<std::string>("cfgPath");
     return to_json_result(cs2::restore_backup(c, backup, cfg));
   });
-  r.add("check_steam_cloud_sync", [](Context& c, const Args&) -> Result<Json> {
-    return Json(cs2::check_steam_cloud_sync(c));
-  });
+  r.add("check_steam_cloud_sync",
+        [](Context& c, const Args&) -> Result<Json> { return Json(cs2::check_steam_cloud_sync(c)); });
   r.add("get_cs2_launch_options", [](Context& c, const Args& a) -> Result<Json> {
     auto steam_path = a.required<std::string>("steamPath");
     auto steam_id = a.required<std::string>("steamId");

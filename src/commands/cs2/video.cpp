@@ -1,7 +1,8 @@
 #include "commands/cs2/video.h"
 
-#include "commands/cs2/kv.h"
-#include "commands/cs2/text_case.h"
+#include "lib/text.h"
+#include "lib/vdf.h"
+#include "lib/text.h"
 #include "lib/files.h"
 
 namespace halvex::cs2 {
@@ -57,7 +58,7 @@ Json VideoConfigInput::to_json() const {
 
 void set_video_entry(VideoEntries& entries, std::string_view key, std::string_view value) {
   for (auto& [k, v] : entries) {
-    if (kv::iequals(k, key)) {
+    if (text::iequals(k, key)) {
       v.assign(value);
       return;
     }
@@ -68,16 +69,16 @@ void set_video_entry(VideoEntries& entries, std::string_view key, std::string_vi
 VideoEntries video_entries(std::string_view text) {
   VideoEntries out;
   int depth = 0;
-  for (auto line : kv::split_lines(text)) {
-    auto t = kv::trim(line);
-    switch (kv::classify(t)) {
-      case kv::LineKind::Open: ++depth; continue;
-      case kv::LineKind::Close: --depth; continue;
-      case kv::LineKind::Tokens: break;
+  for (auto line : text::split_lines(text)) {
+    auto t = text::trim(line);
+    switch (vdf::classify(t)) {
+      case vdf::LineKind::Open: ++depth; continue;
+      case vdf::LineKind::Close: --depth; continue;
+      case vdf::LineKind::Tokens: break;
       default: continue;
     }
     if (depth != 1) continue;
-    auto tokens = kv::tokenize_kv_line(t);
+    auto tokens = vdf::tokenize_kv_line(t);
     if (tokens.size() == 2) out.emplace_back(std::move(tokens[0]), std::move(tokens[1]));
   }
   return out;
@@ -107,7 +108,7 @@ Result<std::string> write_video_config(Context&, const std::string& userdata_cfg
   VideoEntries entries;
   if (fs::exists(f, ec)) {
     auto bytes = read_file(f);
-    if (bytes && valid_utf8(*bytes)) entries = video_entries(*bytes);
+    if (bytes && text::valid_utf8(*bytes)) entries = video_entries(*bytes);
     // The previous file is kept beside it; a failed copy is not reported.
     fs::path bak = d / "cs2_video.txt.bak";
     if (bytes) (void)write_file_atomic(bak, *bytes);

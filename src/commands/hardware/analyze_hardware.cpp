@@ -9,6 +9,7 @@
 #include "commands/hardware/memory_analysis.h"
 #include "commands/hardware/storage_gpu.h"
 #include "commands/hardware/texts.h"
+#include "lib/text.h"
 
 namespace halvex::hardware {
 
@@ -55,7 +56,7 @@ Result<HardwareAnalysis> run_hardware_analysis(platform::Platform& p) {
 
   auto modules = read_memory_modules(conn);
   if (!modules) return fail(modules.error());
-  RamAnalysis ram = analyze_memory(*modules, unicode_lower(cpu.model));
+  RamAnalysis ram = analyze_memory(*modules, text::to_lower(cpu.model));
 
   auto disks = read_disks(conn);
   if (auto t = read_smart_temperature(p))

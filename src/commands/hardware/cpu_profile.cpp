@@ -5,11 +5,13 @@
 #include <system_error>
 #include <thread>
 
-#include "commands/cs2/kv.h"
+#include "lib/text.h"
+#include "lib/vdf.h"
 #include "commands/hardware/format.h"
 #include "commands/hardware/texts.h"
 
 #include "lib/files.h"
+#include "platform/wql.h"
 
 namespace halvex::hardware {
 
@@ -85,54 +87,8 @@ std::string fill_advice(std::string_view text, const CpuProfile& p) {
 
 }  // namespace
 
-std::string ascii_lower(std::string_view s) {
-  std::string out(s);
-  for (auto& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
-
-std::string unicode_lower(std::string_view s) {
-  std::string out;
-  out.reserve(s.size());
-  size_t i = 0;
-  while (i < s.size()) {
-    auto b = static_cast<unsigned char>(s[i]);
-    size_t len = b < 0x80 ? 1 : (b >> 5) == 0x6 ? 2 : (b >> 4) == 0xE ? 3 : (b >> 3) == 0x1E ? 4 : 0;
-    if (len == 0 || i + len > s.size()) {
-      out.push_back(s[i++]);
-      continue;
-    }
-    char32_t cp = len == 1 ? b : len == 2 ? (b & 0x1F) : len == 3 ? (b & 0x0F) : (b & 0x07);
-    bool valid = true;
-    for (size_t k = 1; k < len; ++k) {
-      auto c = static_cast<unsigned char>(s[i + k]);
-      if ((c & 0xC0) != 0x80) valid = false;
-      cp = (cp << 6) | (c & 0x3F);
-    }
-    if (!valid) {
-      out.push_back(s[i++]);
-      continue;
-    }
-    if (cp >= 'A' && cp <= 'Z') cp += 32;
-    else if (cp >= 0xC0 && cp <= 0xDE && cp != 0xD7) cp += 32;
-    else if (cp >= 0x391 && cp <= 0x3A9 && cp != 0x3A2) cp += 32;
-    else if (cp >= 0x410 && cp <= 0x42F) cp += 32;
-    else if (cp >= 0x400 && cp <= 0x40F) cp += 80;
-    else if (cp == 0x212A) cp = 'k';
-    else if (cp == 0x130) {
-      out += "i\xCC\x87";
-      i += len;
-      continue;
-    }
-    append_utf8(out, cp);
-    i += len;
-  }
-  return out;
-}
-
 Result<ProcessorInfo> read_processor(platform::WmiConnection& wmi) {
-  auto rows = wmi.query(kProcessorQuery);
+  auto rows = wmi.query(wql::kProcessor);
   if (!rows) return fail(rows.error());
   if (rows->empty()) return fail("No CPU found");
   const auto& row = rows->front();
@@ -184,7 +140,7 @@ uint32_t measure_max_clock(platform::Platform& p, platform::WmiConnection& wmi, 
   uint64_t best = 0;
   for (int i = 0; i < 4; ++i) {
     uint64_t sample = 0;
-    if (auto rows = wmi.query(kProcessorPerformanceQuery); rows && !rows->empty()) {
+    if (auto rows = wmi.query(wql::kProcessorPerformance); rows && !rows->empty()) {
       const auto& v = rows->front().get("PercentProcessorPerformance");
       if (auto x = v.as<uint64_t>()) sample = *x;
       else if (auto y = v.as<uint32_t>()) sample = *y;
@@ -217,7 +173,7 @@ BuiltCpuProfile build_cpu_profile(const ProcessorInfo& info, uint32_t measured) 
   p.cores = info.cores;
   p.logical = info.logical;
   p.current_max_clock_mhz = std::max(measured, info.max_clock);
-  out.table_row = find_cpu_model(unicode_lower(info.name));
+  out.table_row = find_cpu_model(text::to_lower(info.name));
   if (const auto* s = out.table_row) {
     p.base_clock_mhz = s->base_mhz;
     p.expected_boost_mhz = s->boost_mhz;
@@ -233,9 +189,9 @@ BuiltCpuProfile build_cpu_profile(const ProcessorInfo& info, uint32_t measured) 
   }
   p.boost_deficit_mhz = static_cast<int32_t>(p.current_max_clock_mhz - p.expected_boost_mhz);
 
-  auto name = ascii_lower(info.name);
+  auto name = text::lower_ascii(info.name);
   bool named_x3d = name.find("x3d") != std::string::npos;
-  p.is_x3d = named_x3d || ascii_lower(p.architecture).find("3d v-cache") != std::string::npos;
+  p.is_x3d = named_x3d || text::lower_ascii(p.architecture).find("3d v-cache") != std::string::npos;
   bool two_ccd = std::any_of(std::begin(kTwoCcdModels), std::end(kTwoCcdModels),
                              [&](std::string_view m) { return name.find(m) != std::string::npos; });
   if (!p.is_x3d) p.x3d_chiplet_layout = "";
@@ -246,7 +202,8 @@ BuiltCpuProfile build_cpu_profile(const ProcessorInfo& info, uint32_t measured) 
   if (p.is_x3d && named_x3d) {
     if (two_ccd)
       p.x3d_advice = {std::string(texts::kAdviceChipset), std::string(texts::kAdviceAffinity),
-                      std::string(texts::kAdviceBoost), std::string(texts::kAdviceOc), fill_advice(texts::kAdviceMem, p)};
+                      std::string(texts::kAdviceBoost), std::string(texts::kAdviceOc),
+                      fill_advice(texts::kAdviceMem, p)};
     else
       p.x3d_advice = {std::string(texts::kAdviceOneCcd), std::string(texts::kAdviceBoost),
                       std::string(texts::kAdviceOc), fill_advice(texts::kAdviceMem, p)};
@@ -266,17 +223,17 @@ std::string short_cpu_name(std::string_view name) {
   std::string s(name);
   for (auto noise : kNoise)
     for (size_t pos = s.find(noise); pos != std::string::npos; pos = s.find(noise, pos)) s.erase(pos, noise.size());
-  return std::string(kv::trim(s));
+  return std::string(text::trim(s));
 }
 
 std::vector<HardwareIssue> cpu_issues(const CpuProfile& cpu, std::string_view short_name) {
   std::vector<HardwareIssue> out;
   const Fills args = {{"name", std::string(short_name)},
-                     {"cur", std::to_string(cpu.current_max_clock_mhz)},
-                     {"exp", std::to_string(cpu.expected_boost_mhz)},
-                     {"def", std::to_string(-static_cast<int64_t>(cpu.boost_deficit_mhz))},
-                     {"gen", cpu.recommended_ram_gen},
-                     {"mhz", std::to_string(cpu.recommended_ram_mhz)}};
+                      {"cur", std::to_string(cpu.current_max_clock_mhz)},
+                      {"exp", std::to_string(cpu.expected_boost_mhz)},
+                      {"def", std::to_string(-static_cast<int64_t>(cpu.boost_deficit_mhz))},
+                      {"gen", cpu.recommended_ram_gen},
+                      {"mhz", std::to_string(cpu.recommended_ram_mhz)}};
   if (cpu.expected_boost_mhz != 0) {
     if (cpu.boost_deficit_mhz < -300)
       out.push_back(issue(IssueSeverity::Critical, "cpu", texts::kBoostCriticalTitle, texts::kBoostCriticalDesc,
@@ -286,7 +243,7 @@ std::vector<HardwareIssue> cpu_issues(const CpuProfile& cpu, std::string_view sh
                           texts::kBoostWarningFixes, args));
   }
   if (cpu.is_x3d) {
-    auto name = ascii_lower(cpu.model);
+    auto name = text::lower_ascii(cpu.model);
     bool two_ccd = std::any_of(std::begin(kTwoCcdModels), std::end(kTwoCcdModels),
                                [&](std::string_view m) { return name.find(m) != std::string::npos; });
     if (two_ccd)

@@ -9,6 +9,7 @@
 #include "commands/hardware/records.h"
 #include "lib/result.h"
 #include "platform/platform.h"
+#include "platform/wql.h"
 
 namespace halvex::hardware {
 
@@ -27,12 +28,6 @@ struct CpuModelRow {
   uint32_t ram_mhz;
   std::string_view ram_gen;
 };
-
-inline constexpr std::string_view kProcessorQuery =
-    "SELECT Name, NumberOfCores, NumberOfLogicalProcessors, MaxClockSpeed FROM Win32_Processor";
-inline constexpr std::string_view kProcessorPerformanceQuery =
-    "SELECT PercentProcessorPerformance FROM Win32_PerfFormattedData_Counters_ProcessorInformation WHERE "
-    "Name='_Total'";
 
 Result<ProcessorInfo> read_processor(platform::WmiConnection& wmi);
 
@@ -55,10 +50,5 @@ BuiltCpuProfile build_cpu_profile(const ProcessorInfo& info, uint32_t measured);
 
 std::string short_cpu_name(std::string_view name);
 std::vector<HardwareIssue> cpu_issues(const CpuProfile& cpu, std::string_view short_name);
-
-// Lower-casing for matching: ASCII, Latin-1, Greek and Cyrillic letters, and the two non-ASCII
-// characters whose lower case is ASCII (KELVIN SIGN, CAPITAL I WITH DOT ABOVE).
-std::string unicode_lower(std::string_view s);
-std::string ascii_lower(std::string_view s);
 
 }  // namespace halvex::hardware

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 
-#include "commands/cs2/kv.h"
+#include "lib/text.h"
+#include "lib/vdf.h"
 #include "commands/hardware/cpu_profile.h"
 #include "commands/hardware/format.h"
 #include "commands/hardware/texts.h"
 #include "commands/hardware/wmi_values.h"
+#include "platform/wql.h"
 
 namespace halvex::hardware {
 
@@ -26,7 +28,7 @@ constexpr CasColumn kCasAbove = {0, 40, 20};
 
 std::string trimmed_text(const platform::WmiValue& v, std::string_view fallback) {
   const auto* t = v.text();
-  return t ? std::string(kv::trim(*t)) : std::string(fallback);
+  return t ? std::string(text::trim(*t)) : std::string(fallback);
 }
 
 std::string channel_mode(const std::vector<RamModule>& modules) {
@@ -34,7 +36,7 @@ std::string channel_mode(const std::vector<RamModule>& modules) {
   if (n < 2) return "Single";
   bool a = false, b = false;
   for (const auto& m : modules) {
-    auto slot = unicode_lower(m.slot);
+    auto slot = text::to_lower(m.slot);
     a = a || slot.find('a') != std::string::npos;
     b = b || slot.find('b') != std::string::npos;
   }
@@ -73,13 +75,13 @@ std::optional<RamModule> ram_module_from_row(const platform::WmiRow& row) {
   }
   m.manufacturer = trimmed_text(row.get("Manufacturer"), "Unknown");
   m.part_number = trimmed_text(row.get("PartNumber"), "");
-  m.cas_latency_ns = m.configured_mhz == 0 ? 0.0f
-                                           : latency_ns(cas_cycles(m.configured_mhz, m.mem_type == "DDR5"), m.configured_mhz);
+  m.cas_latency_ns =
+      m.configured_mhz == 0 ? 0.0f : latency_ns(cas_cycles(m.configured_mhz, m.mem_type == "DDR5"), m.configured_mhz);
   return m;
 }
 
 Result<std::vector<RamModule>> read_memory_modules(platform::WmiConnection& wmi) {
-  auto rows = wmi.query(kMemoryQuery);
+  auto rows = wmi.query(wql::kPhysicalMemory);
   if (!rows) return fail(rows.error());
   std::vector<RamModule> out;
   for (const auto& row : *rows)
@@ -96,21 +98,21 @@ RamAnalysis analyze_memory(const std::vector<RamModule>& modules, std::string_vi
     r.running_mhz = std::min_element(modules.begin(), modules.end(), [](auto& x, auto& y) {
                       return x.configured_mhz < y.configured_mhz;
                     })->configured_mhz;
-    r.xmp_rated_mhz =
-        std::max_element(modules.begin(), modules.end(), [](auto& x, auto& y) { return x.speed_mhz < y.speed_mhz; })
-            ->speed_mhz;
+    r.xmp_rated_mhz = std::max_element(modules.begin(), modules.end(), [](auto& x, auto& y) {
+                        return x.speed_mhz < y.speed_mhz;
+                      })->speed_mhz;
   }
   uint32_t floor = r.xmp_rated_mhz > 200 ? r.xmp_rated_mhz - 200 : 0;
   r.xmp_enabled = modules.empty() || r.running_mhz >= floor;
   r.mem_type = modules.empty() ? "Unknown" : modules.front().mem_type;
 
-  bool amd = lower_cpu_name.find("ryzen") != std::string_view::npos || lower_cpu_name.find("amd") != std::string_view::npos;
+  bool amd =
+      lower_cpu_name.find("ryzen") != std::string_view::npos || lower_cpu_name.find("amd") != std::string_view::npos;
   Fills run = {{"run", std::to_string(r.running_mhz)}};
   if (!amd) r.fabric_ratio = "N/A";
   else if (r.mem_type == "DDR5")
     r.fabric_ratio = fmt_named(r.running_mhz > 6400 ? texts::kFabricDdr5Degraded : texts::kFabricDdr5Optimal, run);
-  else
-    r.fabric_ratio = fmt_named(r.running_mhz > 3800 ? texts::kFabricDdr4Degraded : texts::kFabricDdr4Optimal, run);
+  else r.fabric_ratio = fmt_named(r.running_mhz > 3800 ? texts::kFabricDdr4Degraded : texts::kFabricDdr4Optimal, run);
 
   r.access_latency_ns =
       r.running_mhz == 0 ? 0.0f : latency_ns(cas_cycles(r.running_mhz, r.mem_type == "DDR5"), r.running_mhz);
@@ -119,7 +121,7 @@ RamAnalysis analyze_memory(const std::vector<RamModule>& modules, std::string_vi
 
 std::vector<HardwareIssue> memory_issues(const RamAnalysis& ram, const CpuProfile& cpu, std::string_view short_name) {
   std::vector<HardwareIssue> out;
-  auto lower = unicode_lower(cpu.model);
+  auto lower = text::to_lower(cpu.model);
   std::string profile =
       lower.find("amd") != std::string::npos || lower.find("ryzen") != std::string::npos ? "EXPO" : "XMP";
   const uint32_t run = ram.running_mhz, rated = ram.xmp_rated_mhz, rec = cpu.recommended_ram_mhz;
@@ -149,7 +151,8 @@ std::vector<HardwareIssue> memory_issues(const RamAnalysis& ram, const CpuProfil
     out.push_back(issue(IssueSeverity::Critical, "ram", texts::kSingleChannelTitle, texts::kSingleChannelDesc,
                         texts::kSingleChannelFixes, f));
   if (static_cast<uint64_t>(run) + 200 < rated)
-    out.push_back(issue(IssueSeverity::Critical, "ram", texts::kXmpOffTitle, texts::kXmpOffDesc, texts::kXmpOffFixes, f));
+    out.push_back(
+        issue(IssueSeverity::Critical, "ram", texts::kXmpOffTitle, texts::kXmpOffDesc, texts::kXmpOffFixes, f));
   else if (run < rated)
     out.push_back(issue(IssueSeverity::Info, "ram", texts::kSlightlyBelowTitle, texts::kSlightlyBelowDesc,
                         texts::kSlightlyBelowFixes, f));
@@ -165,7 +168,8 @@ std::vector<HardwareIssue> memory_issues(const RamAnalysis& ram, const CpuProfil
     out.push_back(issue(IssueSeverity::Warning, "compatibility", texts::kFabricTitle, texts::kFabricDesc,
                         texts::kFabricFixes, f));
   if (ram.total_mb < 16384)
-    out.push_back(issue(IssueSeverity::Warning, "ram", texts::kLowRamTitle, texts::kLowRamDesc, texts::kLowRamFixes, f));
+    out.push_back(
+        issue(IssueSeverity::Warning, "ram", texts::kLowRamTitle, texts::kLowRamDesc, texts::kLowRamFixes, f));
   return out;
 }
 

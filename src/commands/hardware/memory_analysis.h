@@ -7,12 +7,9 @@
 #include "commands/hardware/records.h"
 #include "lib/result.h"
 #include "platform/platform.h"
+#include "platform/wql.h"
 
 namespace halvex::hardware {
-
-inline constexpr std::string_view kMemoryQuery =
-    "SELECT DeviceLocator, Capacity, Speed, ConfiguredClockSpeed, SMBIOSMemoryType, Manufacturer, PartNumber FROM "
-    "Win32_PhysicalMemory";
 
 Result<std::vector<RamModule>> read_memory_modules(platform::WmiConnection& wmi);
 // None for a module of capacity 0, which takes no part in the analysis.

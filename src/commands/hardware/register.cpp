@@ -1,6 +1,6 @@
 #include "commands/hardware/analyze_hardware.h"
 #include "commands/hardware/video_recommendation.h"
-#include "lib/areas.h"
+#include "commands/areas.h"
 #include "lib/dispatcher.h"
 
 namespace halvex {

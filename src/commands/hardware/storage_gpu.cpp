@@ -2,11 +2,13 @@
 
 #include <cstdio>
 
-#include "commands/cs2/kv.h"
+#include "lib/text.h"
+#include "lib/vdf.h"
 #include "commands/hardware/cpu_profile.h"
 #include "commands/hardware/format.h"
 #include "commands/hardware/texts.h"
 #include "commands/hardware/wmi_values.h"
+#include "platform/wql.h"
 
 namespace halvex::hardware {
 
@@ -91,20 +93,20 @@ std::string whole_degrees(float t) {
 StorageDevice storage_device_from_row(const platform::WmiRow& row, bool first) {
   StorageDevice d;
   const auto* model = row.get("Model").text();
-  d.model = model ? std::string(kv::trim(*model)) : "Unknown";
+  d.model = model ? std::string(text::trim(*model)) : "Unknown";
   const auto* iface = row.get("InterfaceType").text();
-  std::string i = iface ? unicode_lower(*iface) : std::string();
-  d.interface = interface_class(unicode_lower(d.model), i);
+  std::string i = iface ? text::to_lower(*iface) : std::string();
+  d.interface = interface_class(text::to_lower(d.model), i);
   d.size_gb = u64_or_text(row.get("Size")) / 1000000000;
   const auto* status = row.get("Status").text();
-  d.health = health_of(kv::trim(unicode_lower(status ? *status : std::string("Unknown"))));
+  d.health = health_of(text::trim(text::to_lower(status ? *status : std::string("Unknown"))));
   d.is_system_drive = first;
   return d;
 }
 
 std::vector<StorageDevice> read_disks(platform::WmiConnection& wmi) {
   std::vector<StorageDevice> out;
-  auto rows = wmi.query(kDiskQuery);
+  auto rows = wmi.query(wql::kDiskDrive);
   if (!rows) return out;
   for (size_t k = 0; k < rows->size(); ++k) out.push_back(storage_device_from_row((*rows)[k], k == 0));
   return out;
@@ -130,7 +132,7 @@ std::optional<float> smart_temperature(const std::vector<platform::WmiRow>& rows
 std::optional<float> read_smart_temperature(platform::Platform& p) {
   auto wmi = p.wmi_connect("root\\wmi");
   if (!wmi) return std::nullopt;
-  auto rows = (*wmi)->query(kSmartQuery);
+  auto rows = (*wmi)->query(wql::kFailurePredictData);
   if (!rows) return std::nullopt;
   return smart_temperature(*rows);
 }
@@ -140,7 +142,7 @@ std::optional<GpuProfile> choose_gpu(const std::vector<platform::WmiRow>& rows) 
   int best_priority = -1;
   for (const auto& row : rows) {
     const auto* name = row.get("Name").text();
-    auto lower = unicode_lower(name ? *name : std::string());
+    auto lower = text::to_lower(name ? *name : std::string());
     if (contains_any(lower, {"microsoft", "remote", "parsec"})) continue;
     int prio = gpu_priority(lower);
     if (prio >= best_priority) {  // the later of equals wins
@@ -156,7 +158,7 @@ std::optional<GpuProfile> choose_gpu(const std::vector<platform::WmiRow>& rows) 
   const auto* driver = best->get("DriverVersion").text();
   g.driver_version = driver ? *driver : "";
   uint64_t ram = best->get("AdapterRAM").as<uint32_t>().value_or(0);
-  std::optional<uint64_t> vram = listed_vram(unicode_lower(name ? *name : std::string()));
+  std::optional<uint64_t> vram = listed_vram(text::to_lower(name ? *name : std::string()));
   if (!vram && ram >= 1048576 && ram < 4288675840ull) vram = ram / 1048576;
   if (!vram) {
     g.vram_mb = 0;
@@ -167,12 +169,15 @@ std::optional<GpuProfile> choose_gpu(const std::vector<platform::WmiRow>& rows) 
   uint64_t v = *vram;
   g.vram_mb = v;
   g.vram_ok_for_cs2 = v >= 4096 || v == 0;
-  g.vram_tier = v < 4096 ? texts::kTierBelow4 : v < 7168 ? texts::kTier4to6 : v < 10240 ? texts::kTier8 : texts::kTier12Plus;
+  g.vram_tier = v < 4096    ? texts::kTierBelow4
+                : v < 7168  ? texts::kTier4to6
+                : v < 10240 ? texts::kTier8
+                            : texts::kTier12Plus;
   return g;
 }
 
 std::optional<GpuProfile> read_gpu(platform::WmiConnection& wmi) {
-  auto rows = wmi.query(kGpuQuery);
+  auto rows = wmi.query(wql::kPciVideoController);
   if (!rows || rows->empty()) return std::nullopt;
   return choose_gpu(*rows);
 }
@@ -194,17 +199,21 @@ std::vector<HardwareIssue> storage_and_gpu_issues(const std::vector<StorageDevic
     else if (sys->interface == "SATA SSD")
       out.push_back(issue(IssueSeverity::Info, "storage", texts::kSataTitle, texts::kSataDesc, texts::kSataFixes, f));
     if (sys->health == "Critical")
-      out.push_back(issue(IssueSeverity::Critical, "storage", texts::kSmartTitle, texts::kSmartDesc, texts::kSmartFixes, f));
+      out.push_back(
+          issue(IssueSeverity::Critical, "storage", texts::kSmartTitle, texts::kSmartDesc, texts::kSmartFixes, f));
     if (auto t = sys->temp_celsius) {
       if (*t > 75)
-        out.push_back(issue(IssueSeverity::Critical, "storage", texts::kHotTitle, texts::kHotDesc, texts::kHotFixes, f));
+        out.push_back(
+            issue(IssueSeverity::Critical, "storage", texts::kHotTitle, texts::kHotDesc, texts::kHotFixes, f));
       else if (*t > 65)
-        out.push_back(issue(IssueSeverity::Warning, "storage", texts::kWarmTitle, texts::kWarmDesc, texts::kWarmFixes, f));
+        out.push_back(
+            issue(IssueSeverity::Warning, "storage", texts::kWarmTitle, texts::kWarmDesc, texts::kWarmFixes, f));
     }
   }
   if (gpu && gpu->vram_mb >= 1 && gpu->vram_mb <= 4095) {
     Fills f = {{"v", std::to_string(gpu->vram_mb)}, {"tier", gpu->vram_tier}, {"model", gpu->model}};
-    out.push_back(issue(IssueSeverity::Warning, "gpu", texts::kLowVramTitle, texts::kLowVramDesc, texts::kLowVramFixes, f));
+    out.push_back(
+        issue(IssueSeverity::Warning, "gpu", texts::kLowVramTitle, texts::kLowVramDesc, texts::kLowVramFixes, f));
   }
   return out;
 }

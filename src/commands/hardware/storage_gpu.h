@@ -6,13 +6,9 @@
 
 #include "commands/hardware/records.h"
 #include "platform/platform.h"
+#include "platform/wql.h"
 
 namespace halvex::hardware {
-
-inline constexpr std::string_view kDiskQuery = "SELECT Model, InterfaceType, Size, Status FROM Win32_DiskDrive";
-inline constexpr std::string_view kSmartQuery = "SELECT VendorSpecific FROM MSStorageDriver_FailurePredictData";
-inline constexpr std::string_view kGpuQuery =
-    "SELECT Name, AdapterRAM, DriverVersion FROM Win32_VideoController WHERE PNPDeviceID LIKE 'PCI%'";
 
 // Never fails: a failed query gives no disks.
 std::vector<StorageDevice> read_disks(platform::WmiConnection& wmi);

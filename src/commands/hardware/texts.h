@@ -223,7 +223,8 @@ inline constexpr T kTier12Plus = "12+ ГБ";
 inline constexpr T kTierUnknown = "Неизвестно";
 
 // ---- score
-inline constexpr T kSummaryCritical = "{c} критических проблем конфигурации железа — производительность значительно снижена";
+inline constexpr T kSummaryCritical =
+    "{c} критических проблем конфигурации железа — производительность значительно снижена";
 inline constexpr T kSummaryWarning = "{w} параметров железа работают ниже потенциала";
 inline constexpr T kSummaryOptimal = "Железо настроено оптимально для CS2";
 

@@ -46,7 +46,8 @@ uint32_t level(int v) { return static_cast<uint32_t>(std::max(v, 0)); }
 
 VideoRecommendation recommend_video_settings(const HardwareAnalysis& a) {
   const uint32_t s = a.score;
-  const Preset& preset = *std::find_if(std::begin(kPresets), std::end(kPresets), [&](const Preset& p) { return s >= p.min_score; });
+  const Preset& preset =
+      *std::find_if(std::begin(kPresets), std::end(kPresets), [&](const Preset& p) { return s >= p.min_score; });
   const bool low = std::string_view(preset.name) == "Low";
   int base = preset.base, shadow = preset.shadow, msaa = preset.msaa, ao = preset.ao;
   int texture = base, particle = base;
@@ -65,8 +66,8 @@ VideoRecommendation recommend_video_settings(const HardwareAnalysis& a) {
       r.warnings.push_back(fmt_named(texts::kWarnVram, f));
     } else if (v >= 8192 && std::string_view(preset.name) != "Ultra") {
       texture = base + 1;
-      r.reasons.push_back({std::string(texts::kReasonTextures), std::to_string(texture),
-                           fmt_named(texts::kReasonTexturesText, f)});
+      r.reasons.push_back(
+          {std::string(texts::kReasonTextures), std::to_string(texture), fmt_named(texts::kReasonTexturesText, f)});
     }
   }
   if (a.ram.total_mb < 8192) {
@@ -76,7 +77,8 @@ VideoRecommendation recommend_video_settings(const HardwareAnalysis& a) {
   }
   if (a.cpu.boost_deficit_mhz < -400) {
     shadow -= 1;
-    r.warnings.push_back(fmt_named(texts::kWarnCpu, {{"d", std::to_string(-static_cast<int64_t>(a.cpu.boost_deficit_mhz))}}));
+    r.warnings.push_back(
+        fmt_named(texts::kWarnCpu, {{"d", std::to_string(-static_cast<int64_t>(a.cpu.boost_deficit_mhz))}}));
   }
   if (a.ram.channel_mode == "Single") {
     msaa = 0;

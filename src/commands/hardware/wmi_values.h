@@ -8,8 +8,6 @@
 
 namespace halvex::hardware {
 
-// Decimal digits with an optional leading "+", nothing else; none on overflow.
-std::optional<uint64_t> parse_unsigned(std::string_view text);
 // An unsigned 64- or 32-bit value, or decimal text; 0 for anything else.
 uint64_t u64_or_text(const platform::WmiValue& v);
 // An unsigned 32-bit value, or the low 32 bits of an unsigned 64-bit one.

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "commands/monitor/text_util.h"
+#include "lib/text.h"
 
 namespace halvex::monitor {
 
@@ -57,7 +57,7 @@ BottleneckAnalysis analyze_bottleneck(const RealtimeStats& s) {
     a.severity = std::min((t - 80.0f) / 20.0f, 1.0f);
     a.title = "Перегрев процессора";
     a.description = fmt::format(
-        "Температура CPU {}°C — процессор снижает частоту для защиты. Производительность резко упала.", f0(t));
+        "Температура CPU {}°C — процессор снижает частоту для защиты. Производительность резко упала.", text::f0(t));
     a.recommendations = {"Продуть кулер от пыли", "Заменить термопасту (если более 2 лет)",
                          "Улучшить вентиляцию корпуса", "Проверить крепление кулера"};
   } else if (s.gpu_temp_celsius && *s.gpu_temp_celsius > 85.0f) {
@@ -66,7 +66,7 @@ BottleneckAnalysis analyze_bottleneck(const RealtimeStats& s) {
     a.severity = std::min((t - 75.0f) / 25.0f, 1.0f);
     a.title = "Перегрев видеокарты";
     a.description = fmt::format(
-        "Температура GPU {}°C — карта снижает частоты. Почистите кулер и задайте кривую вентиляторов.", f0(t));
+        "Температура GPU {}°C — карта снижает частоты. Почистите кулер и задайте кривую вентиляторов.", text::f0(t));
     a.recommendations = {"Почистить радиатор и вентиляторы GPU", "Настроить кривую вентиляторов в MSI Afterburner",
                          "Улучшить вентиляцию корпуса"};
     a.cs2_settings = graphics_settings();
@@ -74,9 +74,9 @@ BottleneckAnalysis analyze_bottleneck(const RealtimeStats& s) {
     a.bottleneck = "vram";
     a.severity = std::min((vram - 80.0f) / 20.0f, 1.0f);
     a.title = "Нехватка видеопамяти (VRAM)";
-    a.description = fmt::format(
-        "VRAM заполнена на {}% ({} МБ / {} МБ). CS2 выгружает текстуры в ОЗУ — фризы неизбежны.", f0(vram), used,
-        total);
+    a.description =
+        fmt::format("VRAM заполнена на {}% ({} МБ / {} МБ). CS2 выгружает текстуры в ОЗУ — фризы неизбежны.",
+                    text::f0(vram), used, total);
     a.recommendations = {"Снизить качество текстур в настройках CS2",
                          "Закрыть Chrome/Discord (аппаратное ускорение ест VRAM)",
                          "Уменьшить разрешение или перейти на 4:3"};
@@ -87,7 +87,7 @@ BottleneckAnalysis analyze_bottleneck(const RealtimeStats& s) {
     a.title = "Нехватка оперативной памяти";
     a.description = fmt::format(
         "ОЗУ заполнена на {}% (свободно {} МБ). Windows использует файл подкачки — это вызывает фризы и микролаги.",
-        f0(ram), free);
+        text::f0(ram), free);
     a.recommendations = {"Закрыть браузерные вкладки (Chrome/Edge съедают сотни МБ каждая)",
                          "Закрыть Discord, Teams, Spotify во время игры",
                          "Отключить автозапуск ненужных программ (msconfig → Автозагрузка)",
@@ -99,8 +99,8 @@ BottleneckAnalysis analyze_bottleneck(const RealtimeStats& s) {
     a.severity = std::min((cpu - 70.0f) / 30.0f, 1.0f);
     a.title = "Узкое горлышко: Процессор";
     a.description = fmt::format(
-        "CPU {}% при GPU {}%. Процессор не успевает обрабатывать кадры — FPS ограничен ЦП, а не видеокартой.", f0(cpu),
-        f0(gpu));
+        "CPU {}% при GPU {}%. Процессор не успевает обрабатывать кадры — FPS ограничен ЦП, а не видеокартой.",
+        text::f0(cpu), text::f0(gpu));
     a.recommendations = {"Закрыть браузер, Discord, фоновые программы",
                          "Снизить качество теней (самая CPU-тяжёлая настройка)",
                          "Отключить Xbox Game Bar и оверлеи (GeForce Experience, Discord)",
@@ -117,7 +117,7 @@ BottleneckAnalysis analyze_bottleneck(const RealtimeStats& s) {
     a.description = fmt::format(
         "GPU {}% при CPU {}%. Видеокарта нагружена полностью — для повышения FPS нужно снижать графические "
         "настройки.",
-        f0(gpu), f0(cpu));
+        text::f0(gpu), text::f0(cpu));
     a.recommendations = {"Снизить разрешение или использовать 4:3 Stretched", "Отключить MSAA сглаживание",
                          "Снизить качество теней и текстур", "Отключить аппаратное ускорение в Discord и браузере"};
     a.cs2_settings = graphics_settings();
@@ -125,8 +125,8 @@ BottleneckAnalysis analyze_bottleneck(const RealtimeStats& s) {
     a.bottleneck = "balanced";
     a.severity = 0.0f;
     a.title = "Система сбалансирована";
-    a.description = fmt::format("CPU: {}%, GPU: {}%, RAM: {}%. Критических узких мест не обнаружено.", f0(cpu),
-                                f0(gpu), f0(ram));
+    a.description = fmt::format("CPU: {}%, GPU: {}%, RAM: {}%. Критических узких мест не обнаружено.", text::f0(cpu),
+                                text::f0(gpu), text::f0(ram));
     a.recommendations = {"Закройте фоновые приложения для стабильности FPS",
                          "Включите XMP/EXPO в BIOS для разгона памяти",
                          "Используйте игровой режим Windows для приоритизации CS2"};

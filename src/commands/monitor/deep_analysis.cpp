@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "commands/monitor/text_util.h"
+#include "lib/text.h"
 
 namespace halvex::monitor {
 
@@ -33,7 +33,7 @@ namespace {
 
 // Fixes for one interfering process, by the first matching name fragment.
 void culprit_fixes(const ProcessInfo& p, std::vector<std::string>& out) {
-  auto lower = lower_ascii(p.name);
+  auto lower = text::lower_ascii(p.name);
   auto has = [&](std::string_view f) { return lower.find(f) != std::string::npos; };
   if (has("chrome") || has("msedge")) {
     out.push_back(fmt::format("Закрыть {} перед игрой или отключить аппаратное ускорение", p.name));
@@ -75,26 +75,26 @@ DeepAnalysis deep_analyze(const RealtimeStats& s, const std::vector<ProcessInfo>
 
   if (auto t = s.cpu_temp_celsius) {
     if (*t > 95.0f) {
-      add("critical", "thermal", fmt::format("Критический перегрев CPU: {}°C", f0(*t)),
+      add("critical", "thermal", fmt::format("Критический перегрев CPU: {}°C", text::f0(*t)),
           fmt::format("Температура процессора {}°C — Ryzen 5 7600X агрессивно снижает частоту (TJ Max ~95°C). Во "
                       "время игры возможны зависания и BSOD.",
-                      f0(*t)),
+                      text::f0(*t)),
           {"Немедленно улучшить охлаждение — минимум 240мм AIO или мощный башенный кулер",
            "Проверить нанесение термопасты — заменить жидким металлом или качественной пастой (NT-H1, MX-4)",
            "Проверить крепление кулера — прижим должен быть равномерным",
            "Включить PBO Eco Mode в BIOS для снижения TDP при сохранении производительности",
            "Улучшить воздушный поток корпуса (фронтальные 3×120мм на вдув)"});
     } else if (*t > 85.0f) {
-      add("warning", "thermal", fmt::format("Высокая температура CPU: {}°C", f0(*t)),
+      add("warning", "thermal", fmt::format("Высокая температура CPU: {}°C", text::f0(*t)),
           fmt::format("Температура CPU {}°C близка к пределу Ryzen 5 7600X (95°C). Возможен периодический "
                       "троттлинг при пиковой нагрузке.",
-                      f0(*t)),
+                      text::f0(*t)),
           {"Заменить термопасту (рекомендуется каждые 2–3 года)",
            "Настроить кривую вентиляторов в BIOS — добавить оборотов при 75°C+",
            "Проверить чистоту радиатора кулера от пыли",
            "В BIOS: включить PBO с лимитом EDC/TDC для более предсказуемого теплопакета"});
     } else if (*t > 75.0f) {
-      add("info", "thermal", fmt::format("Температура CPU: {}°C — в норме, но есть запас для улучшения", f0(*t)),
+      add("info", "thermal", fmt::format("Температура CPU: {}°C — в норме, но есть запас для улучшения", text::f0(*t)),
           "Текущая температура приемлема для Ryzen 5 7600X. При длительных игровых сессиях следите за показателями.",
           {"Настроить кривую вентиляторов для лучшего баланса шум/охлаждение"});
     }
@@ -102,25 +102,26 @@ DeepAnalysis deep_analyze(const RealtimeStats& s, const std::vector<ProcessInfo>
 
   if (auto t = s.gpu_temp_celsius) {
     if (*t > 87.0f) {
-      add("critical", "thermal", fmt::format("Критический перегрев GPU: {}°C", f0(*t)),
+      add("critical", "thermal", fmt::format("Критический перегрев GPU: {}°C", text::f0(*t)),
           fmt::format("RTX 5070 при {}°C — карта снижает частоты (TJ Max ~89°C). FPS резко падает, возможны "
                       "артефакты.",
-                      f0(*t)),
+                      text::f0(*t)),
           {"Почистить вентиляторы и радиатор видеокарты от пыли",
            "В MSI Afterburner задать агрессивную кривую вентиляторов (100% при 85°C)",
            "Проверить наличие пылевых фильтров и их состояние",
            "Переклеить термопрокладки на VRM и памяти (если карте более 3 лет)",
            "Обеспечить вывод горячего воздуха из корпуса — задняя и верхняя решётки"});
     } else if (*t > 80.0f) {
-      add("warning", "thermal", fmt::format("Высокая температура GPU: {}°C", f0(*t)),
-          fmt::format("RTX 5070 при {}°C. Тротлинг пока не начался, но при длительной нагрузке возможен.", f0(*t)),
+      add("warning", "thermal", fmt::format("Высокая температура GPU: {}°C", text::f0(*t)),
+          fmt::format("RTX 5070 при {}°C. Тротлинг пока не начался, но при длительной нагрузке возможен.",
+                      text::f0(*t)),
           {"Почистить вентиляторы GPU от пыли", "Скорректировать кривую вентиляторов в MSI Afterburner",
            "Добавить вытяжные вентиляторы в корпус"});
     }
   }
 
   if (vram > 90.0f) {
-    add("critical", "vram", fmt::format("Критическое заполнение VRAM: {}% ({} МБ / {} МБ)", f0(vram), used, size),
+    add("critical", "vram", fmt::format("Критическое заполнение VRAM: {}% ({} МБ / {} МБ)", text::f0(vram), used, size),
         "VRAM RTX 5070 почти переполнена. CS2 выгружает текстуры в ОЗУ — гарантированы фризы при перезарядке "
         "оружия и переходе на другую карту.",
         {"Снизить качество текстур до Medium в настройках CS2",
@@ -129,7 +130,7 @@ DeepAnalysis deep_analyze(const RealtimeStats& s, const std::vector<ProcessInfo>
          "Отключить аппаратное ускорение в Discord: Параметры → Голос и видео → выключить 'Аппаратное ускорение'",
          "Закрыть лишние браузерные вкладки перед запуском игры"});
   } else if (vram > 75.0f) {
-    add("warning", "vram", fmt::format("Высокое использование VRAM: {}% ({} МБ / {} МБ)", f0(vram), used, size),
+    add("warning", "vram", fmt::format("Высокое использование VRAM: {}% ({} МБ / {} МБ)", text::f0(vram), used, size),
         "VRAM заполнена более чем на 75%. При длительной игровой сессии или добавлении нагрузки возможны фризы.",
         {"Закрыть Chrome и Discord перед игрой — освобождает 500–2000 МБ VRAM",
          "Следить за использованием VRAM в MSI Afterburner во время игры"});
@@ -139,7 +140,7 @@ DeepAnalysis deep_analyze(const RealtimeStats& s, const std::vector<ProcessInfo>
     add("critical", "ram", fmt::format("Критическая нехватка ОЗУ: свободно {} МБ", free),
         fmt::format("Использовано {}% ОЗУ ({} МБ / {} МБ). Windows активно использует файл подкачки. Фризы в игре "
                     "100–500мс — прямое следствие этой проблемы.",
-                    f0(ram), s.ram_used_mb, s.ram_total_mb),
+                    text::f0(ram), s.ram_used_mb, s.ram_total_mb),
         {"Закрыть Chrome (каждая вкладка ~100–300 МБ RAM)", "Отключить Teams и Slack во время игры",
          fmt::format("Рассмотреть апгрейд ОЗУ: для системы Ryzen 5 7600X + RTX 5070 рекомендуется {} ГБ DDR5-6000 "
                      "в dual-channel",
@@ -147,17 +148,17 @@ DeepAnalysis deep_analyze(const RealtimeStats& s, const std::vector<ProcessInfo>
          "Включить XMP/EXPO в BIOS — правильная скорость памяти критична для Ryzen (IMC нагружен меньше)",
          "Отключить автозапуск ненужных программ: Win+R → msconfig → Автозагрузка"});
   } else if (ram > 75.0f) {
-    add("warning", "ram", fmt::format("Высокое использование ОЗУ: {}%", f0(ram)),
+    add("warning", "ram", fmt::format("Высокое использование ОЗУ: {}%", text::f0(ram)),
         "Оперативная память заполнена более чем на 75%. При открытии новых приложений или смене карты возможны "
         "микрофризы.",
         {"Закрыть ненужные приложения перед игрой", "Убедитесь что XMP/EXPO включён в BIOS (важно для Ryzen 5 7600X)"});
   }
 
   if (cpu > 90.0f) {
-    add("critical", "cpu", fmt::format("Критическая нагрузка CPU: {}%", f0(cpu)),
+    add("critical", "cpu", fmt::format("Критическая нагрузка CPU: {}%", text::f0(cpu)),
         fmt::format("Ryzen 5 7600X загружен на {}%. При GPU {}% это означает CPU-bottleneck: кадры в очереди на "
                     "рендер накапливаются, задержка ввода резко растёт.",
-                    f0(cpu), f0(gpu0)),
+                    text::f0(cpu), text::f0(gpu0)),
         {"Закрыть все браузеры, Discord, Steam overlay",
          "В CS2: снизить качество теней до Minimum (самая CPU-тяжёлая настройка)",
          "Отключить Xbox Game Bar: Параметры Windows → Игры → Xbox Game Bar → выкл.",
@@ -165,7 +166,7 @@ DeepAnalysis deep_analyze(const RealtimeStats& s, const std::vector<ProcessInfo>
          "Установить план электропитания 'Максимальная производительность' или 'AMD Ryzen Balanced'",
          "Проверить нет ли процессов Windows Update/Defender в фоне"});
   } else if (cpu > 75.0f && gpu0 < 50.0f) {
-    add("warning", "cpu", fmt::format("CPU-ограничение: CPU {}% при GPU {}%", f0(cpu), f0(gpu0)),
+    add("warning", "cpu", fmt::format("CPU-ограничение: CPU {}% при GPU {}%", text::f0(cpu), text::f0(gpu0)),
         "Процессор явно опережает видеокарту по нагрузке — возможный CPU bottleneck. Часть кадров ограничена "
         "скоростью обработки CPU.",
         {"Закрыть фоновые приложения — особенно браузер и Discord", "Снизить качество теней в CS2",
@@ -192,11 +193,11 @@ DeepAnalysis deep_analyze(const RealtimeStats& s, const std::vector<ProcessInfo>
     for (const auto* p : culprits) {
       sum += p->cpu_pct;
       if (!items.empty()) items += ", ";
-      items += fmt::format("{} ({}% CPU, {} МБ)", p->name, f0(p->cpu_pct), p->ram_mb);
+      items += fmt::format("{} ({}% CPU, {} МБ)", p->name, text::f0(p->cpu_pct), p->ram_mb);
       culprit_fixes(*p, fixes);
     }
     add(sum > 20.0f || culprits.size() >= 4 ? "warning" : "info", "process",
-        fmt::format("{} мешающих процесса отнимают {}% CPU", culprits.size(), f0(sum)),
+        fmt::format("{} мешающих процесса отнимают {}% CPU", culprits.size(), text::f0(sum)),
         fmt::format("Обнаружены процессы конкурирующие с CS2 за ресурсы: {}", items), std::move(fixes));
   }
 
@@ -216,10 +217,10 @@ DeepAnalysis deep_analyze(const RealtimeStats& s, const std::vector<ProcessInfo>
   }
 
   if (read > 300.0f) {
-    add("warning", "ssd", fmt::format("Высокая нагрузка на диск: {} MB/s чтение", f0(read)),
+    add("warning", "ssd", fmt::format("Высокая нагрузка на диск: {} MB/s чтение", text::f0(read)),
         fmt::format("Диск активно читает данные ({} MB/s) в момент анализа. Это может быть Windows Defender, Update "
                     "или Steam — всё это конкурирует с CS2 и вызывает I/O-фризы.",
-                    f0(read)),
+                    text::f0(read)),
         {"Добавить папку CS2 в исключения Windows Defender: Win+R → windowsdefender: → Исключения",
          "Проверить Диспетчер задач → вкладка Производительность → Диск — какой процесс читает",
          "Приостановить Windows Update: Параметры → Windows Update → Приостановить на 1 неделю",
@@ -227,7 +228,7 @@ DeepAnalysis deep_analyze(const RealtimeStats& s, const std::vector<ProcessInfo>
   }
 
   if (ram > 75.0f && write > 100.0f) {
-    add("warning", "ssd", fmt::format("Активный pagefile: {} MB/s запись при RAM {}%", f0(write), f0(ram)),
+    add("warning", "ssd", fmt::format("Активный pagefile: {} MB/s запись при RAM {}%", text::f0(write), text::f0(ram)),
         "Windows активно использует файл подкачки — ОЗУ заполнена и страницы свапаются на SSD. Даже NVMe создаёт "
         "задержки 0.5–3 секунды при обращении к pagefile во время игры.",
         {"Закрыть Chrome (каждая вкладка 100–300 МБ) и Discord перед запуском CS2",
@@ -239,21 +240,22 @@ DeepAnalysis deep_analyze(const RealtimeStats& s, const std::vector<ProcessInfo>
 
   if (auto t = s.nvme_temp_celsius) {
     if (*t > 75.0f) {
-      add("critical", "ssd", fmt::format("Критический перегрев NVMe: {}°C", f0(*t)),
+      add("critical", "ssd", fmt::format("Критический перегрев NVMe: {}°C", text::f0(*t)),
           fmt::format("NVMe накопитель при {}°C активно снижает скорость чтения для защиты от повреждений (thermal "
                       "throttle начинается от 70°C). Это прямая причина внезапных фризов 0.5–2 секунды при которых "
                       "CPU и GPU выглядят нормально.",
-                      f0(*t)),
+                      text::f0(*t)),
           {"Установить алюминиевый радиатор на M.2 слот (стоит 200–500₽, снижает temp на 15–20°C)",
            "Направить поток воздуха от корпусных вентиляторов на M.2 слот",
            "Если накопитель под видеокартой — убедиться что карта не перекрывает вентиляцию",
            "Проверить термопрокладку между накопителем и радиатором материнской платы (если есть)"});
     } else if (*t > 65.0f) {
-      add("warning", "ssd", fmt::format("Повышенная температура NVMe: {}°C", f0(*t)),
+      add("warning", "ssd", fmt::format("Повышенная температура NVMe: {}°C", text::f0(*t)),
           fmt::format("NVMe при {}°C — близко к порогу throttle (70°C). При длительной нагрузке (матч 30+ минут) "
                       "температура может вырасти и вызвать фризы.",
-                      f0(*t)),
-          {"Рассмотреть установку радиатора на M.2 слот", "Улучшить обдув внутри корпуса — добавить вытяжной вентилятор сзади"});
+                      text::f0(*t)),
+          {"Рассмотреть установку радиатора на M.2 слот",
+           "Улучшить обдув внутри корпуса — добавить вытяжной вентилятор сзади"});
     }
   }
 

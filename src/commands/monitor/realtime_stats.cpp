@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <map>
 
-#include "commands/monitor/slot_lock.h"
-#include "commands/monitor/text_util.h"
+#include "lib/slot_lock.h"
+#include "lib/text.h"
 #include "lib/files.h"
+#include "platform/wql.h"
 
 namespace halvex::monitor {
 
@@ -14,21 +15,6 @@ using platform::WmiRow;
 namespace {
 
 constexpr std::string_view kCimv2 = "ROOT\\CIMV2";
-constexpr std::string_view kMaxClockQuery = "SELECT MaxClockSpeed FROM Win32_Processor";
-constexpr std::string_view kPerfQuery =
-    "SELECT PercentProcessorPerformance FROM Win32_PerfFormattedData_Counters_ProcessorInformation WHERE "
-    "Name='_Total'";
-constexpr std::string_view kEngineQuery =
-    "SELECT Name, UtilizationPercentage FROM Win32_PerfFormattedData_GPUPerformanceCounters_GPUEngine";
-constexpr std::string_view kAdapterMemoryQuery =
-    "SELECT Name, DedicatedUsage FROM Win32_PerfFormattedData_GPUPerformanceCounters_GPUAdapterMemory";
-constexpr std::string_view kVideoControllerQuery = "SELECT Name, AdapterRAM FROM Win32_VideoController";
-constexpr std::string_view kDiskQuery =
-    "SELECT Name, DiskReadBytesPersec, DiskWriteBytesPersec FROM Win32_PerfFormattedData_PerfDisk_LogicalDisk "
-    "WHERE Name='_Total'";
-constexpr std::string_view kPageFileQuery = "SELECT AllocatedBaseSize, CurrentUsage FROM Win32_PageFileUsage";
-constexpr std::string_view kFailurePredictQuery = "SELECT VendorSpecific FROM MSStorageDriver_FailurePredictData";
-constexpr std::string_view kSensorQuery = "SELECT Name, Value FROM Sensor WHERE SensorType='Temperature'";
 
 constexpr uint64_t kMiB = 1048576;
 
@@ -106,19 +92,19 @@ std::optional<uint64_t> clock_from_counters(const std::vector<WmiRow>& max_rows,
 }
 
 std::optional<NvidiaSmiFigures> parse_nvidia_smi(std::string_view out) {
-  auto line = trim(out.substr(0, out.find('\n')));
+  auto line = text::trim(out.substr(0, out.find('\n')));
   std::vector<std::string_view> parts;
   while (true) {
     auto comma = line.find(',');
-    parts.push_back(trim(line.substr(0, comma)));
+    parts.push_back(text::trim(line.substr(0, comma)));
     if (comma == std::string_view::npos) break;
     line.remove_prefix(comma + 1);
   }
   if (parts.size() < 4) return std::nullopt;
-  auto usage = parse_float(parts[0]);
-  auto temp = parse_float(parts[1]);
-  auto used = parse_unsigned<uint64_t>(parts[2]);
-  auto total = parse_unsigned<uint64_t>(parts[3]);
+  auto usage = text::parse_float(parts[0]);
+  auto temp = text::parse_float(parts[1]);
+  auto used = text::parse_unsigned<uint64_t>(parts[2]);
+  auto total = text::parse_unsigned<uint64_t>(parts[3]);
   if (!usage || !temp || !used || !total) return std::nullopt;
   return NvidiaSmiFigures{*usage, *temp, *used, *total};
 }
@@ -129,7 +115,7 @@ std::optional<float> gpu_engine_load(const std::vector<WmiRow>& rows) {
     const auto* name = row.get("Name").text();
     auto util = wmi_unsigned(row.get("UtilizationPercentage"));
     if (!name || !util) continue;
-    auto lower = lower_ascii(*name);
+    auto lower = text::lower_ascii(*name);
     if (lower.find("engtype_3d") == std::string::npos) continue;
     std::vector<std::string_view> segs;
     std::string_view rest = lower;
@@ -166,7 +152,7 @@ std::optional<uint64_t> adapter_ram_mb(const std::vector<WmiRow>& rows) {
   for (const auto& row : rows) {
     const auto* name = row.get("Name").text();
     auto ram = wmi_unsigned(row.get("AdapterRAM"));
-    if (name && ram && lower_ascii(*name).find("nvidia") != std::string::npos) {
+    if (name && ram && text::lower_ascii(*name).find("nvidia") != std::string::npos) {
       found = ram;
       break;
     }
@@ -200,7 +186,7 @@ std::optional<float> sensor_drive_temperature(const std::vector<WmiRow>& rows) {
     const auto* name = row.get("Name").text();
     auto value = row.get("Value").as<float>();
     if (!name || !value) continue;
-    auto lower = lower_ascii(*name);
+    auto lower = text::lower_ascii(*name);
     bool drive = lower.find("nvme") != std::string::npos || lower.find("ssd") != std::string::npos ||
                  lower.find("hdd") != std::string::npos;
     if (drive && *value > 0 && *value < 120) return *value;
@@ -226,8 +212,9 @@ Result<RealtimeStats> get_realtime_stats(Context& ctx) {
     platform::WmiConnection* conn = cimv2 ? cimv2->get() : nullptr;
 
     std::optional<uint64_t> clock;
-    if (auto max_rows = rows_of(conn, kMaxClockQuery))
-      if (auto perf_rows = rows_of(conn, kPerfQuery)) clock = clock_from_counters(*max_rows, *perf_rows);
+    if (auto max_rows = rows_of(conn, wql::kMaxClockSpeed))
+      if (auto perf_rows = rows_of(conn, wql::kProcessorPerformance))
+        clock = clock_from_counters(*max_rows, *perf_rows);
     if (!clock) {
       uint64_t best = 0;
       for (const auto& c : mon.cpus()) best = std::max(best, c.mhz);
@@ -239,9 +226,8 @@ Result<RealtimeStats> get_realtime_stats(Context& ctx) {
     uint64_t used_bytes = mem.total_bytes > mem.available_bytes ? mem.total_bytes - mem.available_bytes : 0;
     s.ram_used_mb = used_bytes / kMiB;
     s.ram_total_mb = mem.total_bytes / kMiB;
-    s.ram_usage_percent = mem.total_bytes < kMiB
-                              ? 0.0f
-                              : static_cast<float>(s.ram_used_mb) / static_cast<float>(s.ram_total_mb) * 100.0f;
+    s.ram_usage_percent =
+        mem.total_bytes < kMiB ? 0.0f : static_cast<float>(s.ram_used_mb) / static_cast<float>(s.ram_total_mb) * 100.0f;
 
     std::optional<NvidiaSmiFigures> smi;
     auto run = p.run("nvidia-smi", {"--query-gpu=utilization.gpu,temperature.gpu,memory.used,memory.total",
@@ -253,19 +239,19 @@ Result<RealtimeStats> get_realtime_stats(Context& ctx) {
       s.gpu_vram_used_mb = smi->vram_used_mb;
       s.gpu_vram_total_mb = smi->vram_total_mb;
     } else if (conn) {
-      if (auto rows = rows_of(conn, kEngineQuery)) s.gpu_usage_percent = gpu_engine_load(*rows);
-      if (auto rows = rows_of(conn, kAdapterMemoryQuery)) s.gpu_vram_used_mb = dedicated_vram_mb(*rows);
-      if (auto rows = rows_of(conn, kVideoControllerQuery)) s.gpu_vram_total_mb = adapter_ram_mb(*rows);
+      if (auto rows = rows_of(conn, wql::kGpuEngine)) s.gpu_usage_percent = gpu_engine_load(*rows);
+      if (auto rows = rows_of(conn, wql::kGpuAdapterMemory)) s.gpu_vram_used_mb = dedicated_vram_mb(*rows);
+      if (auto rows = rows_of(conn, wql::kVideoControllerMemory)) s.gpu_vram_total_mb = adapter_ram_mb(*rows);
     }
 
     if (conn) {
-      if (auto rows = rows_of(conn, kDiskQuery); rows && !rows->empty()) {
+      if (auto rows = rows_of(conn, wql::kLogicalDiskRate); rows && !rows->empty()) {
         const auto& row = rows->front();
         constexpr float kPerMiB = 1.0f / 1048576.0f;
         s.disk_read_mbps = static_cast<float>(wmi_unsigned(row.get("DiskReadBytesPersec")).value_or(0)) * kPerMiB;
         s.disk_write_mbps = static_cast<float>(wmi_unsigned(row.get("DiskWriteBytesPersec")).value_or(0)) * kPerMiB;
       }
-      if (auto rows = rows_of(conn, kPageFileQuery))
+      if (auto rows = rows_of(conn, wql::kPageFileUsage))
         for (const auto& row : *rows) {
           s.pagefile_used_mb += wmi_unsigned(row.get("CurrentUsage")).value_or(0);
           s.pagefile_total_mb += wmi_unsigned(row.get("AllocatedBaseSize")).value_or(0);
@@ -273,10 +259,11 @@ Result<RealtimeStats> get_realtime_stats(Context& ctx) {
     }
 
     if (auto wmi = p.wmi_connect("root\\wmi"))
-      if (auto rows = rows_of(wmi->get(), kFailurePredictQuery)) s.nvme_temp_celsius = smart_temperature(*rows);
+      if (auto rows = rows_of(wmi->get(), wql::kFailurePredictData)) s.nvme_temp_celsius = smart_temperature(*rows);
     if (!s.nvme_temp_celsius)
       if (auto ohm = p.wmi_connect("root\\OpenHardwareMonitor"))
-        if (auto rows = rows_of(ohm->get(), kSensorQuery)) s.nvme_temp_celsius = sensor_drive_temperature(*rows);
+        if (auto rows = rows_of(ohm->get(), wql::kTemperatureSensors))
+          s.nvme_temp_celsius = sensor_drive_temperature(*rows);
 
     s.timestamp_ms = p.now_ms();
     return s;

@@ -2,7 +2,7 @@
 #include "commands/monitor/deep_analysis.h"
 #include "commands/monitor/realtime_stats.h"
 #include "commands/monitor/top_processes.h"
-#include "lib/areas.h"
+#include "commands/areas.h"
 #include "lib/dispatcher.h"
 
 namespace halvex {

@@ -4,7 +4,7 @@
 #include <array>
 #include <unordered_set>
 
-#include "commands/monitor/text_util.h"
+#include "lib/text.h"
 #include "lib/files.h"
 
 namespace halvex::monitor {
@@ -32,8 +32,7 @@ constexpr Interferer kInterferers[] = {
      "NVIDIA Overlay (nvcontainer) добавляет DPC-задержку GPU — отключи In-Game Overlay в GFE"},
     {{"geforceexperience", "gfexperience"}, "GeForce Experience работает в фоне — CPU оверхед + GPU hook"},
     {{"nvdisplay", "nvtelemetry"}, "NVIDIA Telemetry/Display Container — CPU/disk I/O оверхед"},
-    {{"msmpeng", "antimalware"},
-     "Windows Defender сканирует файлы — высокий CPU и disk I/O. Добавь CS2 в исключения"},
+    {{"msmpeng", "antimalware"}, "Windows Defender сканирует файлы — высокий CPU и disk I/O. Добавь CS2 в исключения"},
     {{"searchindexer", "searchprotocol"},
      "Индексирование Windows нагружает диск и CPU. Ограничь расписание индексирования"},
     {{"tiworker", "trustedinstaller"},
@@ -114,7 +113,7 @@ std::vector<ProcessInfo> rank_processes(const std::vector<platform::ProcessFigur
     p.name = utf8_lossy(f.name);
     p.cpu_pct = f.cpu_percent / d;
     p.ram_mb = f.rss_bytes / kMiB;
-    auto reason = lookup_interferer(lower_ascii(p.name));
+    auto reason = lookup_interferer(text::lower_ascii(p.name));
     p.is_known_interferer = reason && p.cpu_pct > 5.0f;
     if (p.is_known_interferer) p.interferer_reason = std::string(*reason);
     all.push_back(std::move(p));

@@ -177,7 +177,8 @@ std::optional<OptimizerBackup> read_backup(const fs::path& p) {
 }
 }  // namespace
 
-Result<fs::path> write_optimizer_backup(Context& ctx, std::string_view label, std::vector<OptimizerBackupEntry> entries) {
+Result<fs::path> write_optimizer_backup(Context& ctx, std::string_view label,
+                                        std::vector<OptimizerBackupEntry> entries) {
   auto dir = optimizer_backup_dir(ctx);
   if (!dir) return fail(dir.error());
   std::error_code ec;
@@ -218,8 +219,8 @@ Result<std::optional<OptimizerBackupInfo>> get_last_optimizer_backup(Context& ct
   if (!list) return fail(list.error());
   if (list->empty()) return std::optional<OptimizerBackupInfo>();
   const auto& first = list->front();
-  return std::optional<OptimizerBackupInfo>(OptimizerBackupInfo{
-      path_text(first.path.filename()), path_text(first.path), first.backup.label, first.backup.created_at_unix});
+  return std::optional<OptimizerBackupInfo>(OptimizerBackupInfo{path_text(first.path.filename()), path_text(first.path),
+                                                                first.backup.label, first.backup.created_at_unix});
 }
 
 namespace {
@@ -260,8 +261,9 @@ void replay(Context& ctx, const OptimizerBackupEntry& entry, std::vector<std::st
                  },
                  [&](const PowerAcValueEntry& e) {
                    if (!e.value) return;
-                   auto r = run_tool(ctx, "powercfg",
-                                     {"-setacvalueindex", "SCHEME_CURRENT", e.subgroup, e.setting, std::to_string(*e.value)});
+                   auto r = run_tool(
+                       ctx, "powercfg",
+                       {"-setacvalueindex", "SCHEME_CURRENT", e.subgroup, e.setting, std::to_string(*e.value)});
                    if (auto f = tool_failure(r)) {
                      errors.push_back(*f);
                      return;

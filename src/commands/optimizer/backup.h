@@ -55,8 +55,8 @@ struct NoteEntry {
   std::string message;
 };
 
-using OptimizerBackupEntry = std::variant<RegistryDwordEntry, RegistryStringEntry, ServiceEntry, PowerSchemeEntry,
-                                          PowerAcValueEntry, NoteEntry>;
+using OptimizerBackupEntry =
+    std::variant<RegistryDwordEntry, RegistryStringEntry, ServiceEntry, PowerSchemeEntry, PowerAcValueEntry, NoteEntry>;
 
 Json entry_to_json(const OptimizerBackupEntry& e);
 OptimizerBackupEntry entry_from_json(const Json& j);  // throws DecodeError

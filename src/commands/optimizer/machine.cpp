@@ -1,6 +1,7 @@
 #include "commands/optimizer/machine.h"
 
-#include "commands/cs2/kv.h"
+#include "lib/text.h"
+#include "lib/vdf.h"
 #include "lib/files.h"
 
 namespace halvex::optimizer {
@@ -14,8 +15,7 @@ bool manages_machine(Context& ctx) {
 }
 
 Result<ProcessOutput> run_tool(Context& ctx, std::string_view program, const std::vector<std::string>& args) {
-  if (!manages_machine(ctx))
-    return fail(std::string(program) + " is a Windows tool and is not run on this system");
+  if (!manages_machine(ctx)) return fail(std::string(program) + " is a Windows tool and is not run on this system");
   return ctx.platform().run(program, args);
 }
 
@@ -23,13 +23,6 @@ bool tool_ok(const Result<ProcessOutput>& r) { return r && r->success(); }
 
 std::string out_text(const ProcessOutput& p) { return utf8_lossy(p.out); }
 std::string err_text(const ProcessOutput& p) { return utf8_lossy(p.err); }
-
-std::string lower_ascii(std::string_view s) {
-  std::string out(s);
-  for (auto& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
 
 std::optional<uint32_t> read_dword(Context& ctx, Hive hive, std::string_view path, std::string_view name) {
   auto key = ctx.platform().reg_open(hive, path, RegAccess::Read);
@@ -49,7 +42,7 @@ std::optional<std::string> read_text(Context& ctx, Hive hive, std::string_view p
 
 namespace {
 std::expected<std::unique_ptr<platform::RegKey>, platform::OsError> open_or_create(Context& ctx, Hive hive,
-                                                                                  std::string_view path) {
+                                                                                   std::string_view path) {
   auto key = ctx.platform().reg_open(hive, path, RegAccess::Write);
   if (key) return key;
   return ctx.platform().reg_create(hive, path);
@@ -86,7 +79,7 @@ std::string_view first_word(std::string_view s) {
 std::optional<uint32_t> hex_after_0x(std::string_view line) {
   auto at = line.find("0x");
   if (at == std::string_view::npos) return std::nullopt;
-  return parse_hex_u32(first_word(kv::trim(line.substr(at + 2))));
+  return parse_hex_u32(first_word(text::trim(line.substr(at + 2))));
 }
 }  // namespace
 
@@ -111,22 +104,22 @@ std::optional<std::string> parse_active_scheme_guid(std::string_view output) {
   if (colon == std::string_view::npos) return std::nullopt;
   auto rest = output.substr(colon + 1);
   auto piece = rest.substr(0, rest.find(':'));
-  auto word = first_word(kv::trim(piece));
+  auto word = first_word(text::trim(piece));
   if (word.empty()) return std::nullopt;
   return std::string(word);
 }
 
 std::optional<uint32_t> parse_ac_index(std::string_view output) {
-  auto lines = kv::split_lines(output);
+  auto lines = text::split_lines(output);
   // A range setting prints its minimum, maximum and increment in hex before the current indexes;
   // the first hex line would be the minimum, not the value in use.
   for (auto raw : lines) {
-    auto line = kv::trim(raw);
-    if (lower_ascii(line).find("current ac power setting index") == std::string::npos) continue;
+    auto line = text::trim(raw);
+    if (text::lower_ascii(line).find("current ac power setting index") == std::string::npos) continue;
     if (auto v = hex_after_0x(line)) return v;
   }
   for (auto raw : lines)
-    if (auto v = hex_after_0x(kv::trim(raw))) return v;
+    if (auto v = hex_after_0x(text::trim(raw))) return v;
   return std::nullopt;
 }
 
@@ -135,9 +128,9 @@ std::optional<std::string> parse_start_type(std::string_view output) {
       {"disabled", "disabled"}, {"auto_start", "auto"},     {"demand_start", "demand"},
       {"boot_start", "boot"},   {"system_start", "system"},
   };
-  for (auto line : kv::split_lines(output)) {
+  for (auto line : text::split_lines(output)) {
     if (line.find("START_TYPE") == std::string_view::npos) continue;
-    auto lower = lower_ascii(line);
+    auto lower = text::lower_ascii(line);
     for (auto [word, type] : kStartTypes)
       if (lower.find(word) != std::string::npos) return std::string(type);
   }
@@ -151,7 +144,8 @@ std::optional<std::string> active_scheme_guid(Context& ctx) {
 }
 
 std::optional<uint32_t> current_ac_index(Context& ctx, std::string_view setting) {
-  auto r = run_tool(ctx, "powercfg", {"-query", "SCHEME_CURRENT", std::string(kProcessorSubgroup), std::string(setting)});
+  auto r =
+      run_tool(ctx, "powercfg", {"-query", "SCHEME_CURRENT", std::string(kProcessorSubgroup), std::string(setting)});
   if (!r) return std::nullopt;
   return parse_ac_index(out_text(*r));
 }

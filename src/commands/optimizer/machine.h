@@ -53,6 +53,4 @@ inline constexpr std::string_view kHighPerformanceGuid = "8c5e7fda-e8bf-4a96-9a8
 inline constexpr std::string_view kUltimatePerformanceGuid = "e9a42b02-d5df-448d-aa00-03f14749eb61";
 inline constexpr std::string_view kProcessorSubgroup = "SUB_PROCESSOR";
 
-std::string lower_ascii(std::string_view s);
-
 }  // namespace halvex::optimizer

@@ -1,7 +1,7 @@
 #include "commands/optimizer/backup.h"
 #include "commands/optimizer/status.h"
 #include "commands/optimizer/tweaks.h"
-#include "lib/areas.h"
+#include "commands/areas.h"
 #include "lib/dispatcher.h"
 
 namespace halvex {
@@ -26,8 +26,7 @@ void register_optimizer_commands(Registry& r) {
       {"set_cs2_high_priority", set_cs2_high_priority},
       {"clear_shader_cache", clear_shader_cache},
   };
-  for (auto [name, tweak] : kTweaks)
-    r.add(name, [tweak](Context& c, const Args&) { return to_json_result(tweak(c)); });
+  for (auto [name, tweak] : kTweaks) r.add(name, [tweak](Context& c, const Args&) { return to_json_result(tweak(c)); });
 
   r.add("apply_all_optimizations", [](Context& c, const Args&) -> Result<Json> {
     auto results = apply_all_optimizations(c);
@@ -36,9 +35,8 @@ void register_optimizer_commands(Registry& r) {
     for (const auto& t : *results) list.push_back(t.to_json());
     return list;
   });
-  r.add("get_optimization_status", [](Context& c, const Args&) -> Result<Json> {
-    return get_optimization_status(c).to_json();
-  });
+  r.add("get_optimization_status",
+        [](Context& c, const Args&) -> Result<Json> { return get_optimization_status(c).to_json(); });
   r.add("get_last_optimizer_backup", [](Context& c, const Args&) -> Result<Json> {
     auto last = get_last_optimizer_backup(c);
     if (!last) return fail(last.error());

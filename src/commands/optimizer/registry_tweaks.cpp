@@ -1,7 +1,8 @@
 // Tweaks that work through the registry. Each first stores the values it is about to change.
 #include <span>
 
-#include "commands/cs2/kv.h"
+#include "lib/text.h"
+#include "lib/vdf.h"
 #include "commands/optimizer/machine.h"
 #include "commands/optimizer/tweaks.h"
 
@@ -66,8 +67,8 @@ std::string with_error(std::string_view tmpl, std::string_view error) {
 Result<TweakResult> run_value_writer(Context& ctx, const ValueWriter& w) {
   std::vector<OptimizerBackupEntry> entries;
   for (const auto& v : w.writes)
-    entries.push_back(RegistryDwordEntry{v.hive, std::string(v.path), std::string(v.name),
-                                         read_dword(ctx, v.hive, v.path, v.name)});
+    entries.push_back(
+        RegistryDwordEntry{v.hive, std::string(v.path), std::string(v.name), read_dword(ctx, v.hive, v.path, v.name)});
   if (auto rec = write_optimizer_backup(ctx, w.display_name, std::move(entries)); !rec) return fail(rec.error());
   std::optional<std::string> first_error;
   for (const auto& v : w.writes) {
@@ -116,13 +117,15 @@ Result<TweakResult> disable_nagle_algorithm(Context& ctx) {
   for (const auto& sub : interfaces) {
     std::string path = std::string(keys::kInterfaces) + "\\" + sub;
     for (const char* value : {"TcpAckFrequency", "TCPNoDelay"})
-      entries.push_back(RegistryDwordEntry{Hive::LocalMachine, path, value, read_dword(ctx, Hive::LocalMachine, path, value)});
+      entries.push_back(
+          RegistryDwordEntry{Hive::LocalMachine, path, value, read_dword(ctx, Hive::LocalMachine, path, value)});
   }
   if (auto rec = write_optimizer_backup(ctx, name, std::move(entries)); !rec) return fail(rec.error());
 
   int patched = 0, failed = 0;
   for (const auto& sub : interfaces) {
-    auto key = ctx.platform().reg_open(Hive::LocalMachine, std::string(keys::kInterfaces) + "\\" + sub, RegAccess::Write);
+    auto key =
+        ctx.platform().reg_open(Hive::LocalMachine, std::string(keys::kInterfaces) + "\\" + sub, RegAccess::Write);
     // An interface gone meanwhile is passed over; one refused (no Administrator rights) was not
     // patched, and must not let the tweak report success.
     if (!key) {
@@ -161,8 +164,8 @@ Result<TweakResult> disable_fullscreen_optimizations(Context& ctx) {
   std::vector<std::string> candidates;
   if (auto where = run_tool(ctx, "where", {"cs2.exe"})) {
     auto text = out_text(*where);
-    for (auto line : kv::split_lines(text))
-      if (auto t = kv::trim(line); !t.empty()) candidates.emplace_back(t);
+    for (auto line : text::split_lines(text))
+      if (auto t = text::trim(line); !t.empty()) candidates.emplace_back(t);
   }
   candidates.emplace_back(
       "C:\\Program Files (x86)\\Steam\\steamapps\\common\\Counter-Strike Global Offensive\\game\\bin\\win64\\cs2.exe");
@@ -194,9 +197,9 @@ Result<TweakResult> disable_fullscreen_optimizations(Context& ctx) {
     if ((*key)->set_sz(c, next)) ++applied;
   }
   if (applied > 0)
-    return TweakResult{name, true,
-                       "Applied to " + std::to_string(applied) +
-                           " CS2 executable path(s). Reduces DWM overhead and input latency."};
+    return TweakResult{
+        name, true,
+        "Applied to " + std::to_string(applied) + " CS2 executable path(s). Reduces DWM overhead and input latency."};
   return TweakResult{name, false, "Could not find cs2.exe path. Launch CS2 at least once before applying."};
 }
 

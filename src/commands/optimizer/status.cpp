@@ -1,6 +1,7 @@
 #include "commands/optimizer/status.h"
 
-#include "commands/cs2/kv.h"
+#include "lib/text.h"
+#include "lib/vdf.h"
 #include "commands/optimizer/machine.h"
 #include "commands/optimizer/tweaks.h"
 
@@ -49,7 +50,8 @@ bool any_interface_acks_every_packet(Context& ctx) {
   auto subs = (*root)->subkeys();
   if (!subs) return false;
   for (const auto& sub : *subs)
-    if (dword_is(ctx, Hive::LocalMachine, std::string(keys::kInterfaces) + "\\" + sub, "TcpAckFrequency", 1)) return true;
+    if (dword_is(ctx, Hive::LocalMachine, std::string(keys::kInterfaces) + "\\" + sub, "TcpAckFrequency", 1))
+      return true;
   return false;
 }
 
@@ -59,7 +61,7 @@ bool cs2_layer_flag_set(Context& ctx) {
   auto values = (*key)->values();
   if (!values) return false;
   for (const auto& [name, value] : *values) {
-    if (!contains(lower_ascii(name), "cs2")) continue;
+    if (!contains(text::lower_ascii(name), "cs2")) continue;
     auto text = platform::reg_text(value);
     if (text && contains(*text, kDisableMaximizedWindowedMode)) return true;
   }
@@ -75,7 +77,7 @@ OptimizationStatus get_optimization_status(Context& ctx) {
   if (!manages_machine(ctx)) return s;
 
   if (auto out = tool_output(ctx, "powercfg", {"/getactivescheme"})) {
-    auto lower = lower_ascii(*out);
+    auto lower = text::lower_ascii(*out);
     s.high_performance_power_plan =
         contains(lower, "8c5e7fda") || contains(lower, "e9a42b02") || contains(lower, "high performance");
   }
@@ -86,19 +88,20 @@ OptimizationStatus get_optimization_status(Context& ctx) {
           ctx, "powershell",
           {"-NoProfile", "-NonInteractive", "-Command",
            "$p=Get-Process -Name \"cs2\" -EA SilentlyContinue; if($p){$p.PriorityClass -eq \"High\"}else{\"false\"}"}))
-    s.cs2_high_priority = lower_ascii(kv::trim(*out)) == "true";
+    s.cs2_high_priority = text::lower_ascii(text::trim(*out)) == "true";
   s.nagle_algorithm_disabled = any_interface_acks_every_packet(ctx);
   if (auto out = tool_output(ctx, "sc", {"query", "SysMain"})) {
-    auto lower = lower_ascii(*out);
+    auto lower = text::lower_ascii(*out);
     s.superfetch_disabled = contains(lower, "stopped") || contains(lower, "disabled");
   }
-  if (auto out = tool_output(ctx, "powercfg",
-                             {"-query", "SCHEME_CURRENT", std::string(kProcessorSubgroup), "CPMINCORES"}))
+  if (auto out =
+          tool_output(ctx, "powercfg", {"-query", "SCHEME_CURRENT", std::string(kProcessorSubgroup), "CPMINCORES"}))
     s.cpu_parking_disabled = contains(*out, "0x00000064") || contains(*out, "100");
   s.nvidia_performance_mode = dword_is(ctx, Hive::LocalMachine, keys::kNvTweak, "PowerMizerEnable", 0);
   s.fullscreen_optimizations_disabled = cs2_layer_flag_set(ctx);
   s.timer_resolution_optimized = dword_is(ctx, Hive::LocalMachine, keys::kKernel, "GlobalTimerResolutionRequests", 1);
-  s.mouse_acceleration_disabled = read_text(ctx, Hive::CurrentUser, keys::kMouse, "MouseSpeed") == std::optional<std::string>("0");
+  s.mouse_acceleration_disabled =
+      read_text(ctx, Hive::CurrentUser, keys::kMouse, "MouseSpeed") == std::optional<std::string>("0");
   s.mpo_disabled = dword_is(ctx, Hive::LocalMachine, keys::kDwm, "OverlayTestMode", 5);
   s.steam_recording_disabled = dword_is(ctx, Hive::CurrentUser, keys::kGameRecording, "CurrentRecordingMode", 3);
   return s;

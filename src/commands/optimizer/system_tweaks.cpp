@@ -2,6 +2,7 @@
 #include "commands/optimizer/machine.h"
 #include "commands/optimizer/tweaks.h"
 #include "lib/files.h"
+#include "lib/text.h"
 
 namespace halvex::optimizer {
 
@@ -27,8 +28,9 @@ Result<TweakResult> disable_cpu_parking(Context& ctx) {
   if (auto rec = write_optimizer_backup(ctx, kName, std::move(entries)); !rec) return fail(rec.error());
   bool all = true;
   for (auto s : kSettings)
-    all = tool_ok(run_tool(ctx, "powercfg",
-                           {"-setacvalueindex", "SCHEME_CURRENT", std::string(kProcessorSubgroup), std::string(s), "100"})) &&
+    all = tool_ok(run_tool(
+              ctx, "powercfg",
+              {"-setacvalueindex", "SCHEME_CURRENT", std::string(kProcessorSubgroup), std::string(s), "100"})) &&
           all;
   (void)run_tool(ctx, "powercfg", {"-setactive", "SCHEME_CURRENT"});
   if (all)
@@ -42,14 +44,15 @@ Result<TweakResult> disable_superfetch(Context& ctx) {
   if (auto qc = run_tool(ctx, "sc", {"qc", "SysMain"})) start_type = parse_start_type(out_text(*qc));
   bool running = false;
   if (auto q = run_tool(ctx, "sc", {"query", "SysMain"}))
-    running = lower_ascii(out_text(*q)).find("running") != std::string::npos;
+    running = text::lower_ascii(out_text(*q)).find("running") != std::string::npos;
   if (auto rec = write_optimizer_backup(ctx, kName, {ServiceEntry{"SysMain", start_type, running}}); !rec)
     return fail(rec.error());
   bool stopped = tool_ok(run_tool(ctx, "sc", {"stop", "SysMain"}));
   bool disabled = tool_ok(run_tool(ctx, "sc", {"config", "SysMain", "start=", "disabled"}));
   if (!disabled) return TweakResult{std::string(kName), false, "Failed — run as Administrator"};
   if (stopped)
-    return TweakResult{std::string(kName), true, "SysMain stopped and disabled. No more background prefetching disk I/O."};
+    return TweakResult{std::string(kName), true,
+                       "SysMain stopped and disabled. No more background prefetching disk I/O."};
   return TweakResult{std::string(kName), true,
                      "SysMain disabled (will not start on next boot). Run as Admin to stop immediately."};
 }
@@ -96,7 +99,8 @@ void clear_folder(const fs::path& folder, ClearCounts& counts) {
     std::error_code rec;
     auto st = fs::symlink_status(p, rec);
     bool ok;
-    if (!rec && st.type() == fs::file_type::directory) ok = fs::remove_all(p, rec) != static_cast<std::uintmax_t>(-1) && !rec;
+    if (!rec && st.type() == fs::file_type::directory)
+      ok = fs::remove_all(p, rec) != static_cast<std::uintmax_t>(-1) && !rec;
     else ok = fs::remove(p, rec) && !rec;
     ++(ok ? counts.deleted : counts.failed);
   }
@@ -107,11 +111,14 @@ void clear_folder(const fs::path& folder, ClearCounts& counts) {
 Result<TweakResult> clear_shader_cache(Context& ctx) {
   auto& p = ctx.platform();
   std::string local = p.env("LOCALAPPDATA").value_or("");
-  std::string program_files = p.env("ProgramFiles(x86)").or_else([&] { return p.env("ProgramFiles"); })
-                                  .value_or("C:\\Program Files (x86)");
+  std::string program_files =
+      p.env("ProgramFiles(x86)").or_else([&] { return p.env("ProgramFiles"); }).value_or("C:\\Program Files (x86)");
   const fs::path l = path_from_utf8(local), pf = path_from_utf8(program_files);
   const fs::path folders[] = {
-      l / "Temp" / "DirectX Shader Cache", l / "NVIDIA" / "DXCache", l / "NVIDIA" / "GLCache", l / "AMD" / "DxCache",
+      l / "Temp" / "DirectX Shader Cache",
+      l / "NVIDIA" / "DXCache",
+      l / "NVIDIA" / "GLCache",
+      l / "AMD" / "DxCache",
       pf / "Steam" / "steamapps" / "shadercache" / "730",
   };
   const bool bases_absolute[] = {l.is_absolute(), l.is_absolute(), l.is_absolute(), l.is_absolute(), pf.is_absolute()};
@@ -123,20 +130,25 @@ Result<TweakResult> clear_shader_cache(Context& ctx) {
       if (bases_absolute[i]) clear_folder(folders[i], counts);
 
   std::string message =
-      counts.failed > 0
-          ? "Удалено " + std::to_string(counts.deleted) + " объектов. Не удалось удалить " +
-                std::to_string(counts.failed) + " (файлы заняты)."
-          : "Удалено " + std::to_string(counts.deleted) +
-                " объектов из кэша шейдеров. Запустите CS2 — шейдеры перекомпилируются автоматически.";
+      counts.failed > 0 ? "Удалено " + std::to_string(counts.deleted) + " объектов. Не удалось удалить " +
+                              std::to_string(counts.failed) + " (файлы заняты)."
+                        : "Удалено " + std::to_string(counts.deleted) +
+                              " объектов из кэша шейдеров. Запустите CS2 — шейдеры перекомпилируются автоматически.";
   return TweakResult{"Clear Shader Cache", true, message};
 }
 
 Result<std::vector<TweakResult>> apply_all_optimizations(Context& ctx) {
   // Game Mode runs after Game Bar: both write AutoGameModeEnabled and the last one decides it.
   static constexpr Result<TweakResult> (*kTweaks[])(Context&) = {
-      set_high_performance_power_plan, disable_game_bar,           enable_game_mode,
-      disable_nagle_algorithm,         disable_superfetch,         disable_cpu_parking,
-      set_nvidia_performance_mode,     disable_fullscreen_optimizations, set_timer_resolution,
+      set_high_performance_power_plan,
+      disable_game_bar,
+      enable_game_mode,
+      disable_nagle_algorithm,
+      disable_superfetch,
+      disable_cpu_parking,
+      set_nvidia_performance_mode,
+      disable_fullscreen_optimizations,
+      set_timer_resolution,
       disable_mouse_acceleration,
   };
   std::vector<TweakResult> results;

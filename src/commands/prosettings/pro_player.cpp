@@ -6,24 +6,18 @@
 #include <system_error>
 #include <thread>
 
-#include "commands/cs2/kv.h"
+#include "lib/text.h"
+#include "lib/vdf.h"
 
 namespace halvex::prosettings {
 
 namespace {
 
-std::string ascii_lower(std::string_view s) {
-  std::string out(s);
-  for (auto& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
-
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // "." or ".." also when spelled with %2e: the request would leave /players/ after normalisation.
 bool is_dot_segment(std::string_view seg) {
-  std::string s = ascii_lower(seg);
+  std::string s = text::lower_ascii(seg);
   for (size_t p = s.find("%2e"); p != std::string::npos; p = s.find("%2e", p)) s.replace(p, 3, ".");
   return s == "." || s == "..";
 }
@@ -81,7 +75,7 @@ std::map<std::string, std::string> raw_fields(std::string_view html) {
     size_t cell_begin = key_begin + td + 4;
     size_t close = html.find("</td>", cell_begin);
     if (close == std::string_view::npos) continue;
-    std::string text(kv::trim(strip_tags(html.substr(cell_begin, close - cell_begin))));
+    std::string text(text::trim(strip_tags(html.substr(cell_begin, close - cell_begin))));
     if (!key.empty() && !text.empty()) out.emplace(std::string(key), std::move(text));
   }
   return out;
@@ -94,7 +88,7 @@ std::string player_name(std::string_view html) {
   size_t end = html.find(" CS2", from);
   if (end == std::string_view::npos) end = html.find(" cs2", from);
   if (end == std::string_view::npos) return "Unknown";
-  return std::string(kv::trim(html.substr(from, end - from)));
+  return std::string(text::trim(html.substr(from, end - from)));
 }
 
 std::string description_team(std::string_view html) {
@@ -104,7 +98,7 @@ std::string description_team(std::string_view html) {
   size_t from = m + kMarker.size();
   size_t space = html.find(' ', from);
   if (space == std::string_view::npos) return "";
-  return std::string(kv::trim(html.substr(from, space - from)));
+  return std::string(text::trim(html.substr(from, space - from)));
 }
 
 std::optional<std::string> share_code(std::string_view html) {
@@ -121,7 +115,7 @@ std::optional<std::string> share_code(std::string_view html) {
 }
 
 uint32_t style_of(std::string_view raw) {
-  auto s = ascii_lower(raw);
+  auto s = text::lower_ascii(raw);
   if (s == "default") return 0;
   if (s == "default static") return 1;
   if (s == "classic") return 2;
@@ -131,7 +125,7 @@ uint32_t style_of(std::string_view raw) {
 }
 
 uint32_t colour_of(std::string_view raw) {
-  auto s = ascii_lower(raw);
+  auto s = text::lower_ascii(raw);
   if (s == "red") return 0;
   if (s == "green") return 1;
   if (s == "yellow") return 2;
@@ -142,7 +136,7 @@ uint32_t colour_of(std::string_view raw) {
 
 // ASCII lower-casing decides these words exactly as full lower-casing would.
 bool yes_no(std::string_view raw) {
-  auto s = ascii_lower(raw);
+  auto s = text::lower_ascii(raw);
   return s == "yes" || s == "1" || s == "true" || s == "enabled";
 }
 
@@ -242,7 +236,7 @@ Json ProPlayerSettings::to_json() const {
 bool is_player_url(std::string_view url, std::string_view host) {
   size_t scheme_end = url.find("://");
   if (scheme_end == std::string_view::npos) return false;
-  auto scheme = ascii_lower(url.substr(0, scheme_end));
+  auto scheme = text::lower_ascii(url.substr(0, scheme_end));
   if (scheme != "http" && scheme != "https") return false;
   std::string_view rest = url.substr(scheme_end + 3);
   size_t auth_end = rest.find_first_of("/?#");
@@ -256,8 +250,8 @@ bool is_player_url(std::string_view url, std::string_view host) {
       if (!is_digit(c)) return false;
     name = authority.substr(0, colon);
   }
-  auto lname = ascii_lower(name);
-  auto lhost = ascii_lower(host);
+  auto lname = text::lower_ascii(name);
+  auto lhost = text::lower_ascii(host);
   if (lname != lhost && lname != "www." + lhost) return false;
   if (auth_end == std::string_view::npos) return false;
   std::string_view path = rest.substr(auth_end);
@@ -326,7 +320,7 @@ ProPlayerSettings parse_player_page(std::string_view html, std::string_view url)
     std::string compact;
     for (char c : *r)
       if (c != ' ') compact.push_back(c);
-    compact = ascii_lower(compact);
+    compact = text::lower_ascii(compact);
     if (size_t x = compact.find('x'); x != std::string::npos) {
       s.resolution_w = parse_u32(std::string_view(compact).substr(0, x));
       s.resolution_h = parse_u32(std::string_view(compact).substr(x + 1));
@@ -357,8 +351,7 @@ Result<std::string> fetch_page(Context& ctx, const std::string& url) {
 }
 
 Result<ProPlayerSettings> fetch_prosettings_player(Context& ctx, const std::string& url) {
-  if (!is_player_url(url))
-    return fail("URL must be from " + std::string(kProSettingsHost) + "/players/");
+  if (!is_player_url(url)) return fail("URL must be from " + std::string(kProSettingsHost) + "/players/");
   std::promise<Result<std::string>> done;
   auto page = done.get_future();
   try {

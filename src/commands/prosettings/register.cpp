@@ -1,5 +1,5 @@
 #include "commands/prosettings/pro_player.h"
-#include "lib/areas.h"
+#include "commands/areas.h"
 #include "lib/dispatcher.h"
 
 namespace halvex {

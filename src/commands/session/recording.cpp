@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
-#include "commands/monitor/slot_lock.h"
-#include "commands/monitor/text_util.h"
+#include "lib/slot_lock.h"
+#include "lib/text.h"
 #include "commands/session/session_store.h"
 
 namespace halvex::session {
 
-using monitor::f0;
+using text::f0;
 
 namespace {
 
@@ -52,10 +52,10 @@ Classification classify_frame(const monitor::RealtimeStats& s, const std::vector
   const SessionFrame* prev = previous.empty() ? nullptr : &previous.back();
   if (prev) {
     if (s.cpu_temp_celsius && *s.cpu_temp_celsius > 90.0f && prev->cpu_pct - 15.0f > cpu)
-      return make(StutterCause::ThermalCpu, fmt::format("CPU thermal throttle: {}°C", f0(*s.cpu_temp_celsius)));
+      return make(StutterCause::ThermalCpu, fmt::format("CPU thermal throttle: {}°C", text::f0(*s.cpu_temp_celsius)));
     if (s.gpu_temp_celsius && prev->gpu_pct && *s.gpu_temp_celsius > 85.0f &&
         *prev->gpu_pct - 20.0f > gpu.value_or(100.0f))
-      return make(StutterCause::ThermalGpu, fmt::format("GPU thermal throttle: {}°C", f0(*s.gpu_temp_celsius)));
+      return make(StutterCause::ThermalGpu, fmt::format("GPU thermal throttle: {}°C", text::f0(*s.gpu_temp_celsius)));
     if (gpu && prev->gpu_pct && *gpu < 10.0f && *prev->gpu_pct > 50.0f)
       return make(StutterCause::GpuStall, "GPU stall (driver hitch / pipeline compile)");
   }
@@ -65,33 +65,35 @@ Classification classify_frame(const monitor::RealtimeStats& s, const std::vector
   bool spike = ft > 1800 || (avg > 0 && ft >= 51 && ft > threshold);
 
   if (!spike) {
-    if (ram > 92.0f) return make(StutterCause::PagefileHit, fmt::format("RAM critical: {}% — активный pagefile", f0(ram)));
+    if (ram > 92.0f)
+      return make(StutterCause::PagefileHit, fmt::format("RAM critical: {}% — активный pagefile", text::f0(ram)));
     return {};
   }
 
   const bool gpu_low = !gpu || *gpu < 20.0f;
   if (ram > 88.0f && write > 40.0f && cpu < 35.0f && gpu_low)
     return make(StutterCause::PagefileHit,
-                fmt::format("Pagefile: RAM {}%, disk write {} MB/s — свап на диск", f0(ram), f0(write)));
+                fmt::format("Pagefile: RAM {}%, disk write {} MB/s — свап на диск", text::f0(ram), text::f0(write)));
   if (s.nvme_temp_celsius && *s.nvme_temp_celsius > 70.0f && cpu < 30.0f && gpu_low)
     return make(StutterCause::NvmeThermal,
-                fmt::format("NVMe thermal throttle: {}°C — скорость диска снижена", f0(*s.nvme_temp_celsius)));
+                fmt::format("NVMe thermal throttle: {}°C — скорость диска снижена", text::f0(*s.nvme_temp_celsius)));
   if (cpu < 30.0f && gpu0 < 20.0f && read > 100.0f) {
     if (elapsed >= 90000)
-      return make(StutterCause::SsdIoStall,
-                  fmt::format("SSD I/O stall: disk read {} MB/s, CPU {}%, GPU {}%", f0(read), f0(cpu), f0(gpu0)));
-    return make(StutterCause::Starter,
-                fmt::format("Стартер: загрузка ассетов {} MB/s (CPU {}%, GPU {}%)", f0(read), f0(cpu), f0(gpu0)));
+      return make(StutterCause::SsdIoStall, fmt::format("SSD I/O stall: disk read {} MB/s, CPU {}%, GPU {}%",
+                                                        text::f0(read), text::f0(cpu), text::f0(gpu0)));
+    return make(StutterCause::Starter, fmt::format("Стартер: загрузка ассетов {} MB/s (CPU {}%, GPU {}%)",
+                                                   text::f0(read), text::f0(cpu), text::f0(gpu0)));
   }
   if (read > 50.0f && cpu < 40.0f && (!gpu || *gpu < 25.0f))
     return make(StutterCause::OsBackground,
-                fmt::format("Фоновый I/O: {} MB/s — Defender/Update конкурирует с CS2", f0(read)));
+                fmt::format("Фоновый I/O: {} MB/s — Defender/Update конкурирует с CS2", text::f0(read)));
   if (cpu > 90.0f) {
     if (prev && prev->cpu_pct < 70.0f)
-      return make(StutterCause::CpuSpike, fmt::format("CPU spike: {}% (было {}%)", f0(cpu), f0(prev->cpu_pct)));
-    return make(StutterCause::CpuSpike, fmt::format("CPU spike: {}%", f0(cpu)));
+      return make(StutterCause::CpuSpike,
+                  fmt::format("CPU spike: {}% (было {}%)", text::f0(cpu), text::f0(prev->cpu_pct)));
+    return make(StutterCause::CpuSpike, fmt::format("CPU spike: {}%", text::f0(cpu)));
   }
-  if (ram > 92.0f) return make(StutterCause::PagefileHit, fmt::format("RAM critical: {}%", f0(ram)));
+  if (ram > 92.0f) return make(StutterCause::PagefileHit, fmt::format("RAM critical: {}%", text::f0(ram)));
   if (s.gpu_vram_used_mb) {
     uint64_t limit = 11500;
     if (s.gpu_vram_total_mb) {
@@ -99,11 +101,13 @@ Classification classify_frame(const monitor::RealtimeStats& s, const std::vector
       limit = l > 0 ? static_cast<uint64_t>(l) : 0;
     }
     if (*s.gpu_vram_used_mb > limit)
-      return make(StutterCause::VramPressure, fmt::format("VRAM pressure: {} / {} МБ", *s.gpu_vram_used_mb,
-                                                          s.gpu_vram_total_mb.value_or(12288)));
+      return make(StutterCause::VramPressure,
+                  fmt::format("VRAM pressure: {} / {} МБ", *s.gpu_vram_used_mb, s.gpu_vram_total_mb.value_or(12288)));
   }
-  if (ft > 1800) return make(StutterCause::OsJitter, fmt::format("OS jitter: {}ms (CPU {}%, GPU {}%)", ft, f0(cpu), f0(gpu0)));
-  return make(StutterCause::OsJitter, fmt::format("Frame spike: {}ms (avg {}ms)", ft, f0(avg)));
+  if (ft > 1800)
+    return make(StutterCause::OsJitter,
+                fmt::format("OS jitter: {}ms (CPU {}%, GPU {}%)", ft, text::f0(cpu), text::f0(gpu0)));
+  return make(StutterCause::OsJitter, fmt::format("Frame spike: {}ms (avg {}ms)", ft, text::f0(avg)));
 }
 
 SessionInfo summarize(const std::string& id, uint64_t started_at, uint64_t ended_at,

@@ -1,6 +1,6 @@
 #include "commands/session/recording.h"
 #include "commands/session/session_store.h"
-#include "lib/areas.h"
+#include "commands/areas.h"
 #include "lib/dispatcher.h"
 
 namespace halvex {

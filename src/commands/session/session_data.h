@@ -28,8 +28,8 @@ enum class StutterCause {
 };
 
 inline constexpr std::array<std::string_view, 12> kStutterCauseNames = {
-    "none",         "cpu_spike",   "gpu_stall",   "ssd_io_stall",  "pagefile_hit", "nvme_thermal",
-    "thermal_cpu",  "thermal_gpu", "vram_pressure", "starter",     "os_background", "os_jitter",
+    "none",        "cpu_spike",   "gpu_stall",     "ssd_io_stall", "pagefile_hit",  "nvme_thermal",
+    "thermal_cpu", "thermal_gpu", "vram_pressure", "starter",      "os_background", "os_jitter",
 };
 
 std::string_view cause_name(StutterCause c);

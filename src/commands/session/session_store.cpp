@@ -12,7 +12,9 @@ Result<void> check_id(std::string_view id) {
               "\": it must be a plain file name without slashes, backslashes, drive colons or \"..\"");
 }
 
-fs::path session_file(const fs::path& dir, std::string_view id) { return dir / path_from_utf8(std::string(id) + ".json"); }
+fs::path session_file(const fs::path& dir, std::string_view id) {
+  return dir / path_from_utf8(std::string(id) + ".json");
+}
 
 }  // namespace
 

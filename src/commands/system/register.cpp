@@ -1,5 +1,5 @@
 #include "commands/system/system_info.h"
-#include "lib/areas.h"
+#include "commands/areas.h"
 #include "lib/dispatcher.h"
 
 namespace halvex {

@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <limits>
 
-#include "commands/monitor/text_util.h"
+#include "lib/text.h"
+#include "platform/wql.h"
 
 namespace halvex::sysinfo {
 
@@ -13,9 +14,6 @@ using platform::WmiValue;
 namespace {
 
 constexpr uint64_t kMiB = 1048576;
-constexpr std::string_view kProcessorQuery =
-    "SELECT Name, NumberOfCores, NumberOfLogicalProcessors, MaxClockSpeed FROM Win32_Processor";
-constexpr std::string_view kVideoQuery = "SELECT Name, AdapterRAM, DriverVersion FROM Win32_VideoController";
 
 // Any integer kind; a signed one only when it is not negative.
 std::optional<uint64_t> count_value(const WmiValue& v) {
@@ -35,7 +33,8 @@ std::optional<uint64_t> count_value(const WmiValue& v) {
 uint32_t sum_u32(const std::vector<WmiRow>& rows, std::string_view prop) {
   uint64_t sum = 0;
   for (const auto& r : rows)
-    if (auto v = count_value(r.get(prop))) sum = std::min<uint64_t>(sum + std::min<uint64_t>(*v, UINT32_MAX), UINT32_MAX);
+    if (auto v = count_value(r.get(prop)))
+      sum = std::min<uint64_t>(sum + std::min<uint64_t>(*v, UINT32_MAX), UINT32_MAX);
   return static_cast<uint32_t>(sum);
 }
 
@@ -46,7 +45,7 @@ CpuInfo processor_from_rows(const CpuInfo& defaults, const std::vector<WmiRow>& 
   CpuInfo c = defaults;
   for (const auto& r : rows)
     if (const auto* name = r.get("Name").text()) {
-      auto t = monitor::trim(*name);
+      auto t = text::trim(*name);
       if (!t.empty()) {
         c.brand = std::string(t);
         break;
@@ -78,7 +77,7 @@ std::vector<GpuInfo> gpus_from_rows(const std::vector<WmiRow>& rows) {
 
 std::string os_version_text(const std::optional<std::string>& build, std::optional<uint32_t> major_value) {
   std::string b = build.value_or("");
-  auto number = monitor::parse_unsigned<uint32_t>(b);
+  auto number = text::parse_unsigned<uint32_t>(b);
   uint32_t major = number && *number >= 22000 ? 11 : major_value.value_or(0);
   return fmt::format("{} ({})", major, b);
 }
@@ -129,8 +128,8 @@ Result<SystemInfo> get_system_info(Context& ctx) {
   auto conn = p.wmi_connect("ROOT\\CIMV2");
   std::optional<std::vector<WmiRow>> proc_rows, video_rows;
   if (conn) {
-    if (auto r = (*conn)->query(kProcessorQuery)) proc_rows = std::move(*r);
-    if (auto r = (*conn)->query(kVideoQuery)) video_rows = std::move(*r);
+    if (auto r = (*conn)->query(wql::kProcessor)) proc_rows = std::move(*r);
+    if (auto r = (*conn)->query(wql::kVideoController)) video_rows = std::move(*r);
   }
   info.cpu = proc_rows ? processor_from_rows(defaults, *proc_rows) : defaults;
   if (video_rows) info.gpus = gpus_from_rows(*video_rows);

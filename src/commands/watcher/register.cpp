@@ -1,5 +1,5 @@
 #include "commands/watcher/watcher.h"
-#include "lib/areas.h"
+#include "commands/areas.h"
 #include "lib/dispatcher.h"
 
 namespace halvex {

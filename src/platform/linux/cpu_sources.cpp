@@ -1,4 +1,5 @@
 #include "platform/linux/cpu_sources.h"
+#include "lib/text.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -16,16 +17,10 @@ std::mutex root_mutex;
 std::string root;  // guarded by root_mutex when changed; read-mostly
 uint64_t root_generation = 0;
 
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\n' || s.back() == '\r')) s.remove_suffix(1);
-  return s;
-}
-
 template <class T>
 std::optional<T> number(std::string_view s) {
   T v{};
-  s = trim(s);
+  s = text::trim_ascii(s);
   auto r = std::from_chars(s.data(), s.data() + s.size(), v);
   if (r.ec != std::errc() || s.empty()) return std::nullopt;
   return v;
@@ -84,8 +79,8 @@ std::vector<CpuInfoEntry> parse_cpuinfo(std::string_view text) {
     text = nl == std::string_view::npos ? std::string_view{} : text.substr(nl + 1);
     auto colon = line.find(':');
     if (colon == std::string_view::npos) continue;
-    auto key = trim(line.substr(0, colon));
-    auto value = trim(line.substr(colon + 1));
+    auto key = text::trim_ascii(line.substr(0, colon));
+    auto value = text::trim_ascii(line.substr(colon + 1));
     if (key == "processor") {
       if (auto n = number<uint32_t>(value)) {
         out.push_back({});

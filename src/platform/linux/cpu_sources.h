@@ -20,8 +20,8 @@ std::optional<uint64_t> read_u64_file(const std::string& path);
 
 struct CpuInfoEntry {
   uint32_t processor = 0;
-  std::string brand;                  // "model name" (or the architecture's equivalent)
-  std::optional<uint64_t> mhz;        // "cpu MHz", whole MHz
+  std::string brand;            // "model name" (or the architecture's equivalent)
+  std::optional<uint64_t> mhz;  // "cpu MHz", whole MHz
   std::optional<uint32_t> physical_id;
   std::optional<uint32_t> core_id;
 };

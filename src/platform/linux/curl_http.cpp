@@ -9,17 +9,11 @@
 #include "lib/files.h"
 #include "platform/host.h"
 #include "platform/linux/charset.h"
+#include "lib/text.h"
 
 namespace halvex::platform {
 
 namespace {
-
-std::string lower_ascii(std::string_view s) {
-  std::string out(s);
-  for (auto& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
 
 size_t append_body(char* data, size_t size, size_t count, void* user) {
   static_cast<std::string*>(user)->append(data, size * count);
@@ -41,17 +35,15 @@ bool is_read_failure(CURLcode rc) {
     case CURLE_BAD_CONTENT_ENCODING:
     case CURLE_WRITE_ERROR:
     case CURLE_OPERATION_TIMEDOUT:
-    case CURLE_GOT_NOTHING:
-      return true;
-    default:
-      return false;
+    case CURLE_GOT_NOTHING: return true;
+    default: return false;
   }
 }
 
 }  // namespace
 
 std::string charset_of_content_type(std::string_view content_type) {
-  auto lower = lower_ascii(content_type);
+  auto lower = text::lower_ascii(content_type);
   size_t pos = 0;
   while ((pos = lower.find(';', pos)) != std::string::npos) {
     ++pos;
@@ -69,7 +61,7 @@ std::string charset_of_content_type(std::string_view content_type) {
 std::string decode_to_utf8(std::string_view body, std::string_view charset) {
   // A byte-order mark decides over any declaration, as browsers do.
   if (body.starts_with("\xEF\xBB\xBF")) return utf8_lossy(body.substr(3));
-  std::string cs = lower_ascii(charset);
+  std::string cs = text::lower_ascii(charset);
   if (cs.empty() || cs == "utf-8" || cs == "utf8" || cs == "unicode-1-1-utf-8") return utf8_lossy(body);
   // Web pages labelled latin-1 or ASCII are windows-1252 in practice (the WHATWG mapping).
   if (cs == "iso-8859-1" || cs == "iso8859-1" || cs == "latin1" || cs == "l1" || cs == "us-ascii" || cs == "ascii" ||

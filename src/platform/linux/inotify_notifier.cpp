@@ -40,8 +40,7 @@ class InotifyNotifier final : public DirNotifier {
 
   ~InotifyNotifier() override {
     uint64_t one = 1;
-    while (::write(wake_, &one, sizeof one) < 0 && errno == EINTR) {
-    }
+    while (::write(wake_, &one, sizeof one) < 0 && errno == EINTR) {}
     thread_.join();
     ::close(ifd_);
     ::close(wake_);

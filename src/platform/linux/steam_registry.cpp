@@ -3,20 +3,14 @@
 // and values of Steam's own registry.vdf appear under their hives.
 #include <map>
 
-#include "commands/cs2/kv.h"
+#include "lib/text.h"
+#include "lib/vdf.h"
 #include "lib/files.h"
 #include "platform/linux/linux_services.h"
 
 namespace halvex::platform::linux_impl {
 
 namespace {
-
-std::string lower(std::string_view s) {
-  std::string o(s);
-  for (auto& c : o)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return o;
-}
 
 struct ViewKey {
   std::string name;
@@ -29,7 +23,7 @@ OsError not_found() { return {kErrorFileNotFound, "The system cannot find the fi
 void ensure(View& view, const std::vector<std::string>& parts) {
   for (size_t n = 1; n <= parts.size(); ++n) {
     std::string k;
-    for (size_t i = 0; i < n; ++i) k += (i ? "\\" : "") + lower(parts[i]);
+    for (size_t i = 0; i < n; ++i) k += (i ? "\\" : "") + text::lower_ascii(parts[i]);
     auto [it, inserted] = view.try_emplace(k);
     if (inserted) it->second.name = parts[n - 1];
   }
@@ -38,10 +32,10 @@ void ensure(View& view, const std::vector<std::string>& parts) {
 void put(View& view, const std::vector<std::string>& parts, const std::string& name, RegValue v) {
   ensure(view, parts);
   std::string k;
-  for (size_t i = 0; i < parts.size(); ++i) k += (i ? "\\" : "") + lower(parts[i]);
+  for (size_t i = 0; i < parts.size(); ++i) k += (i ? "\\" : "") + text::lower_ascii(parts[i]);
   auto& values = view[k].values;
   for (auto& [n, old] : values)
-    if (kv::iequals(n, name)) {
+    if (text::iequals(n, name)) {
       old = std::move(v);
       return;
     }
@@ -63,38 +57,15 @@ RegValue vdf_value(const std::string& text) {
 void load_registry_vdf(View& view, const fs::path& file) {
   auto text = read_file(file);
   if (!text) return;
-  std::vector<std::string> stack;
-  std::string pending;  // a one-token line waiting for its "{"
-  for (auto raw : kv::split_lines(*text)) {
-    auto line = kv::trim(raw);
-    switch (kv::classify(line)) {
-      case kv::LineKind::Empty:
-      case kv::LineKind::Comment:
-        break;
-      case kv::LineKind::Open:
-        stack.push_back(pending);
-        pending.clear();
-        break;
-      case kv::LineKind::Close:
-        if (!stack.empty()) stack.pop_back();
-        pending.clear();
-        break;
-      case kv::LineKind::Tokens: {
-        auto tokens = kv::tokenize_kv_line(line);
-        if (tokens.size() == 1) {
-          pending = tokens[0];
-        } else if (tokens.size() == 2 && stack.size() >= 2 && kv::iequals(stack[0], "Registry")) {
-          std::vector<std::string> parts(stack.begin() + 1, stack.end());
-          auto hive = lower(parts[0]);
-          if (hive == "hkcu") parts[0] = "HKEY_CURRENT_USER";
-          else if (hive == "hklm") parts[0] = "HKEY_LOCAL_MACHINE";
-          else break;
-          put(view, parts, tokens[0], vdf_value(tokens[1]));
-        }
-        break;
-      }
-    }
-  }
+  vdf::walk(*text, [&](const std::vector<std::string>& path, const std::string& key, const std::string& value) {
+    if (path.size() < 2 || !text::iequals(path[0], "Registry")) return;
+    std::vector<std::string> parts(path.begin() + 1, path.end());
+    auto hive = text::lower_ascii(parts[0]);
+    if (hive == "hkcu") parts[0] = "HKEY_CURRENT_USER";
+    else if (hive == "hklm") parts[0] = "HKEY_LOCAL_MACHINE";
+    else return;
+    put(view, parts, key, vdf_value(value));
+  });
 }
 
 std::optional<fs::path> find_steam_install(const fs::path& home) {
@@ -131,10 +102,11 @@ View build_view(const std::optional<std::string>& home) {
 
 class ViewRegKey final : public RegKey {
  public:
-  explicit ViewRegKey(ViewKey key, std::vector<std::string> subkeys) : key_(std::move(key)), subkeys_(std::move(subkeys)) {}
+  explicit ViewRegKey(ViewKey key, std::vector<std::string> subkeys)
+      : key_(std::move(key)), subkeys_(std::move(subkeys)) {}
   std::expected<RegValue, OsError> read(std::string_view name) override {
     for (auto& [n, v] : key_.values)
-      if (kv::iequals(n, name)) return v;
+      if (text::iequals(n, name)) return v;
     return std::unexpected(not_found());
   }
   std::expected<void, OsError> set_dword(std::string_view, uint32_t) override {
@@ -169,13 +141,13 @@ std::expected<std::unique_ptr<RegKey>, OsError> registry_open(Hive hive, std::st
   std::string cur;
   for (char c : path) {
     if (c == '\\') {
-      if (!cur.empty()) k += "\\" + lower(cur);
+      if (!cur.empty()) k += "\\" + text::lower_ascii(cur);
       cur.clear();
     } else {
       cur.push_back(c);
     }
   }
-  if (!cur.empty()) k += "\\" + lower(cur);
+  if (!cur.empty()) k += "\\" + text::lower_ascii(cur);
   auto it = view.find(k);
   if (it == view.end()) return std::unexpected(not_found());
   std::vector<std::string> subs;

@@ -197,8 +197,7 @@ class ProcMonitor final : public SystemMonitor {
       if (!cpufreq) {
         // Without cpufreq the kernel's own per-processor figure is the only current clock.
         auto fresh = read_cpuinfo();
-        for (size_t i = 0; i < entries.size(); ++i)
-          mhz_[i] = i < fresh.size() ? fresh[i].mhz.value_or(0) : 0;
+        for (size_t i = 0; i < entries.size(); ++i) mhz_[i] = i < fresh.size() ? fresh[i].mhz.value_or(0) : 0;
       }
       freq_fresh_ = true;
     }

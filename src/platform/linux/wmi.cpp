@@ -1,6 +1,7 @@
 // WMI on Linux: the queries the commands send, each answered from /proc, /sys or a tool where an
 // honest answer exists. Anything else fails, as a missing WMI class would.
-#include "commands/cs2/kv.h"
+#include "lib/text.h"
+#include "lib/vdf.h"
 #include "platform/linux/linux_services.h"
 
 namespace halvex::platform::linux_impl {
@@ -22,7 +23,7 @@ class LinuxWmi final : public WmiConnection {
   explicit LinuxWmi(std::string ns) : ns_(std::move(ns)) {}
   Result<std::vector<WmiRow>> query(std::string_view wql) override {
     for (const auto& q : all_queries())
-      if (kv::iequals(q.ns, ns_) && q.wql == wql) return q.answer();
+      if (text::iequals(q.ns, ns_) && q.wql == wql) return q.answer();
     return fail("WMI query failed: no Linux source answers \"" + std::string(wql) + "\"");
   }
 
@@ -34,7 +35,7 @@ class LinuxWmi final : public WmiConnection {
 
 Result<std::unique_ptr<WmiConnection>> wmi_connect(std::string_view ns) {
   for (const auto& q : all_queries())
-    if (kv::iequals(q.ns, ns)) return std::unique_ptr<WmiConnection>(new LinuxWmi(std::string(ns)));
+    if (text::iequals(q.ns, ns)) return std::unique_ptr<WmiConnection>(new LinuxWmi(std::string(ns)));
   return fail("WMI connect to " + std::string(ns) + " failed: namespace not available on Linux");
 }
 

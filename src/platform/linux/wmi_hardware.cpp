@@ -10,10 +10,12 @@
 #include <cstring>
 #include <fstream>
 
-#include "commands/cs2/kv.h"
+#include "lib/text.h"
+#include "lib/vdf.h"
 #include "lib/files.h"
 #include "platform/linux/hardware_sources.h"
 #include "platform/linux/linux_services.h"
+#include "platform/wql.h"
 
 namespace halvex::platform::linux_impl {
 
@@ -32,7 +34,7 @@ std::optional<std::string> read_small(const fs::path& p) {
 std::optional<std::string> attr(const fs::path& p) {
   auto s = read_small(p);
   if (!s) return std::nullopt;
-  return std::string(kv::trim(*s));
+  return std::string(text::trim(*s));
 }
 
 std::optional<uint64_t> attr_number(const fs::path& p, int base = 10) {
@@ -58,7 +60,8 @@ struct Structure {
   }
   std::optional<uint16_t> word(size_t off) const {
     if (off + 2 > formatted.size()) return std::nullopt;
-    return static_cast<uint16_t>(static_cast<uint8_t>(formatted[off]) | (static_cast<uint8_t>(formatted[off + 1]) << 8));
+    return static_cast<uint16_t>(static_cast<uint8_t>(formatted[off]) |
+                                 (static_cast<uint8_t>(formatted[off + 1]) << 8));
   }
   std::optional<uint32_t> dword(size_t off) const {
     if (off + 4 > formatted.size()) return std::nullopt;
@@ -148,9 +151,9 @@ std::optional<std::string> udev_model(const BlockSources& src, const fs::path& b
   if (!dev) return std::nullopt;
   auto text = read_small(src.udev_data / ("b" + *dev));
   if (!text) return std::nullopt;
-  for (auto line : kv::split_lines(*text))
+  for (auto line : text::split_lines(*text))
     if (line.starts_with("E:ID_MODEL_ENC=")) {
-      auto model = std::string(kv::trim(udev_unescape(line.substr(15))));
+      auto model = std::string(text::trim(udev_unescape(line.substr(15))));
       if (!model.empty()) return utf8_lossy(model);
     }
   return std::nullopt;
@@ -205,7 +208,10 @@ std::optional<uint16_t> hex_id(std::string_view s) {
   if (s.size() != 4) return std::nullopt;
   uint16_t v = 0;
   for (char c : s) {
-    int d = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+    int d = c >= '0' && c <= '9'   ? c - '0'
+            : c >= 'a' && c <= 'f' ? c - 'a' + 10
+            : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                   : -1;
     if (d < 0) return std::nullopt;
     v = static_cast<uint16_t>(v * 16 + d);
   }
@@ -269,12 +275,11 @@ Result<std::vector<WmiRow>> memory_rows_from_file(const fs::path& path) {
 // ---------------------------------------------------------------- disks
 
 std::optional<std::string> root_disk_name() {
-  struct stat st{};
+  struct stat st {};
   if (::stat("/", &st) != 0) return std::nullopt;
   std::error_code ec;
-  fs::path node = fs::canonical(fs::path("/sys/dev/block") /
-                                    (std::to_string(major(st.st_dev)) + ":" + std::to_string(minor(st.st_dev))),
-                                ec);
+  fs::path node = fs::canonical(
+      fs::path("/sys/dev/block") / (std::to_string(major(st.st_dev)) + ":" + std::to_string(minor(st.st_dev))), ec);
   for (int depth = 0; !ec && depth < 8; ++depth) {
     if (fs::exists(node / "partition")) node = node.parent_path();
     fs::path slaves = node / "slaves";
@@ -329,7 +334,7 @@ std::vector<WmiRow> disk_rows(const BlockSources& src) {
 
 std::optional<std::string> pci_device_name(std::string_view text, uint16_t vendor, uint16_t device) {
   std::optional<std::string> vendor_name;
-  for (auto line : kv::split_lines(text)) {
+  for (auto line : text::split_lines(text)) {
     if (line.empty() || line.front() == '#') continue;
     if (!vendor_name) {
       if (line.front() == '\t' || line.size() < 7 || line.substr(4, 2) != "  ") continue;
@@ -398,22 +403,25 @@ std::vector<WmiRow> video_rows(const DrmSources& src, VideoQueryShape shape) {
 
 std::vector<WmiQuery> hardware_wmi_queries() {
   return {
-      {"ROOT\\CIMV2",
-       "SELECT DeviceLocator, Capacity, Speed, ConfiguredClockSpeed, SMBIOSMemoryType, Manufacturer, PartNumber FROM "
-       "Win32_PhysicalMemory",
-       [] { return memory_rows_from_file(kSmbiosTable); }},
-      {"ROOT\\CIMV2", "SELECT Model, InterfaceType, Size, Status FROM Win32_DiskDrive",
+      {"ROOT\\CIMV2", wql::kPhysicalMemory, [] { return memory_rows_from_file(kSmbiosTable); }},
+      {"ROOT\\CIMV2", wql::kDiskDrive,
        []() -> Result<std::vector<WmiRow>> {
          BlockSources src;
          src.system_disk = root_disk_name();
          return disk_rows(src);
        }},
-      {"ROOT\\CIMV2", "SELECT Name, AdapterRAM, DriverVersion FROM Win32_VideoController WHERE PNPDeviceID LIKE 'PCI%'",
-       []() -> Result<std::vector<WmiRow>> { return video_rows(DrmSources{}, {.pci_only = true, .driver_version = true}); }},
-      {"ROOT\\CIMV2", "SELECT Name, AdapterRAM, DriverVersion FROM Win32_VideoController",
-       []() -> Result<std::vector<WmiRow>> { return video_rows(DrmSources{}, {.pci_only = false, .driver_version = true}); }},
-      {"ROOT\\CIMV2", "SELECT Name, AdapterRAM FROM Win32_VideoController",
-       []() -> Result<std::vector<WmiRow>> { return video_rows(DrmSources{}, {.pci_only = false, .driver_version = false}); }},
+      {"ROOT\\CIMV2", wql::kPciVideoController,
+       []() -> Result<std::vector<WmiRow>> {
+         return video_rows(DrmSources{}, {.pci_only = true, .driver_version = true});
+       }},
+      {"ROOT\\CIMV2", wql::kVideoController,
+       []() -> Result<std::vector<WmiRow>> {
+         return video_rows(DrmSources{}, {.pci_only = false, .driver_version = true});
+       }},
+      {"ROOT\\CIMV2", wql::kVideoControllerMemory,
+       []() -> Result<std::vector<WmiRow>> {
+         return video_rows(DrmSources{}, {.pci_only = false, .driver_version = false});
+       }},
   };
 }
 

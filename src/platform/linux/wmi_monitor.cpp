@@ -14,6 +14,7 @@
 
 #include "platform/linux/cpu_sources.h"
 #include "platform/linux/linux_services.h"
+#include "platform/wql.h"
 
 namespace halvex::platform::linux_impl {
 
@@ -22,7 +23,9 @@ namespace {
 using Rows = std::vector<WmiRow>;
 using Clock = std::chrono::steady_clock;
 
-Result<Rows> no_source(std::string_view what) { return fail("WMI query failed: this machine has no " + std::string(what)); }
+Result<Rows> no_source(std::string_view what) {
+  return fail("WMI query failed: this machine has no " + std::string(what));
+}
 
 std::vector<std::string> list_dir(const std::string& path) {
   std::vector<std::string> names;
@@ -303,24 +306,14 @@ Result<Rows> failure_predict_rows() {
 
 std::vector<WmiQuery> monitor_wmi_queries() {
   return {
-      {"ROOT\\CIMV2", "SELECT Name, NumberOfCores, NumberOfLogicalProcessors, MaxClockSpeed FROM Win32_Processor",
-       processor_rows},
-      {"ROOT\\CIMV2", "SELECT MaxClockSpeed FROM Win32_Processor", max_clock_rows},
-      {"ROOT\\CIMV2",
-       "SELECT PercentProcessorPerformance FROM Win32_PerfFormattedData_Counters_ProcessorInformation WHERE "
-       "Name='_Total'",
-       processor_performance_rows},
-      {"ROOT\\CIMV2", "SELECT Name, UtilizationPercentage FROM Win32_PerfFormattedData_GPUPerformanceCounters_GPUEngine",
-       gpu_engine_rows},
-      {"ROOT\\CIMV2",
-       "SELECT Name, DedicatedUsage FROM Win32_PerfFormattedData_GPUPerformanceCounters_GPUAdapterMemory",
-       gpu_adapter_memory_rows},
-      {"ROOT\\CIMV2",
-       "SELECT Name, DiskReadBytesPersec, DiskWriteBytesPersec FROM Win32_PerfFormattedData_PerfDisk_LogicalDisk "
-       "WHERE Name='_Total'",
-       disk_rows},
-      {"ROOT\\CIMV2", "SELECT AllocatedBaseSize, CurrentUsage FROM Win32_PageFileUsage", page_file_rows},
-      {"root\\wmi", "SELECT VendorSpecific FROM MSStorageDriver_FailurePredictData", failure_predict_rows},
+      {"ROOT\\CIMV2", wql::kProcessor, processor_rows},
+      {"ROOT\\CIMV2", wql::kMaxClockSpeed, max_clock_rows},
+      {"ROOT\\CIMV2", wql::kProcessorPerformance, processor_performance_rows},
+      {"ROOT\\CIMV2", wql::kGpuEngine, gpu_engine_rows},
+      {"ROOT\\CIMV2", wql::kGpuAdapterMemory, gpu_adapter_memory_rows},
+      {"ROOT\\CIMV2", wql::kLogicalDiskRate, disk_rows},
+      {"ROOT\\CIMV2", wql::kPageFileUsage, page_file_rows},
+      {"root\\wmi", wql::kFailurePredictData, failure_predict_rows},
   };
 }
 

@@ -9,17 +9,11 @@
 
 #include "lib/files.h"
 #include "platform/host.h"
+#include "lib/text.h"
 
 namespace halvex::platform {
 
 namespace {
-
-std::string lower_ascii(std::string_view s) {
-  std::string out(s);
-  for (auto& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
 
 OsError not_found() { return {kErrorFileNotFound, "The system cannot find the file specified. (os error 2)"}; }
 OsError access_denied() { return {kErrorAccessDenied, "Access is denied. (os error 5)"}; }
@@ -35,9 +29,9 @@ struct SimKey {
   std::vector<SimValue> values;
 
   SimValue* find(std::string_view n) {
-    auto ln = lower_ascii(n);
+    auto ln = text::lower_ascii(n);
     for (auto& v : values)
-      if (lower_ascii(v.name) == ln) return &v;
+      if (text::lower_ascii(v.name) == ln) return &v;
     return nullptr;
   }
 };
@@ -58,7 +52,7 @@ Result<std::vector<std::string>> split_key_path(std::string_view full) {
   }
   if (!cur.empty()) parts.push_back(cur);
   if (parts.empty()) return fail("empty registry key path");
-  auto h = lower_ascii(parts[0]);
+  auto h = text::lower_ascii(parts[0]);
   if (h == "hklm") parts[0] = "HKEY_LOCAL_MACHINE";
   else if (h == "hkcu") parts[0] = "HKEY_CURRENT_USER";
   else if (h != "hkey_local_machine" && h != "hkey_current_user")
@@ -70,15 +64,13 @@ std::string join_lower(const std::vector<std::string>& parts, size_t n) {
   std::string out;
   for (size_t i = 0; i < n; ++i) {
     if (i) out.push_back('\\');
-    out += lower_ascii(parts[i]);
+    out += text::lower_ascii(parts[i]);
   }
   return out;
 }
 
 Result<RegValue> parse_reg_value(const std::string& key, const std::string& name, const Json& j) {
-  auto bad = [&](const std::string& why) {
-    return fail("registry value \"" + name + "\" of \"" + key + "\": " + why);
-  };
+  auto bad = [&](const std::string& why) { return fail("registry value \"" + name + "\" of \"" + key + "\": " + why); };
   if (!j.is_object() || j.size() != 1) return bad("expected an object with one type member, e.g. {\"REG_DWORD\": 1}");
   auto type = j.begin().key();
   const Json& v = j.begin().value();
@@ -132,7 +124,8 @@ struct Answer {
 
 Result<WmiValue> parse_sim_wmi_value(const Json& j) {
   if (j.is_null()) return WmiValue{};
-  if (!j.is_object() || j.size() != 1) return fail("a WMI value must be null or an object with one kind member, e.g. {\"u32\": 1}");
+  if (!j.is_object() || j.size() != 1)
+    return fail("a WMI value must be null or an object with one kind member, e.g. {\"u32\": 1}");
   auto kind = j.begin().key();
   const Json& v = j.begin().value();
   auto bad = [&] { return fail("WMI value " + j.dump() + " does not fit its kind " + kind); };
@@ -144,7 +137,8 @@ Result<WmiValue> parse_sim_wmi_value(const Json& j) {
       if (v.get<uint64_t>() > std::numeric_limits<T>::max()) return bad();
       return WmiValue(static_cast<T>(v.get<uint64_t>()));
     } else {
-      if (v.is_number_unsigned() && v.get<uint64_t>() > static_cast<uint64_t>(std::numeric_limits<T>::max())) return bad();
+      if (v.is_number_unsigned() && v.get<uint64_t>() > static_cast<uint64_t>(std::numeric_limits<T>::max()))
+        return bad();
       auto x = v.get<int64_t>();
       if (x < std::numeric_limits<T>::min() || x > std::numeric_limits<T>::max()) return bad();
       return WmiValue(static_cast<T>(x));
@@ -236,8 +230,9 @@ class SimRegKey final : public RegKey {
     auto* k = key();
     if (!k) return std::unexpected(not_found());
     if (!writable_ || k->denied) return std::unexpected(access_denied());
-    auto ln = lower_ascii(name);
-    auto it = std::find_if(k->values.begin(), k->values.end(), [&](const SimValue& v) { return lower_ascii(v.name) == ln; });
+    auto ln = text::lower_ascii(name);
+    auto it = std::find_if(k->values.begin(), k->values.end(),
+                           [&](const SimValue& v) { return text::lower_ascii(v.name) == ln; });
     if (it == k->values.end()) return std::unexpected(not_found());
     k->values.erase(it);
     return {};
@@ -372,7 +367,7 @@ Result<std::unique_ptr<SimPlatform>> SimPlatform::from_json(const Json& m) {
   if (auto* wmi = section("wmi")) {
     if (!wmi->is_object()) return fail("\"wmi\" must be an object");
     for (auto ns = wmi->begin(); ns != wmi->end(); ++ns) {
-      auto& slot = d.wmi[lower_ascii(ns.key())];
+      auto& slot = d.wmi[text::lower_ascii(ns.key())];
       if (ns->is_null()) continue;
       if (!ns->is_object()) return fail("WMI namespace \"" + ns.key() + "\" must be an object or null");
       slot.emplace();
@@ -456,7 +451,7 @@ Result<std::unique_ptr<SimPlatform>> SimPlatform::from_json(const Json& m) {
 }
 
 Result<std::unique_ptr<WmiConnection>> SimPlatform::wmi_connect(std::string_view ns) {
-  auto it = impl_->wmi.find(lower_ascii(ns));
+  auto it = impl_->wmi.find(text::lower_ascii(ns));
   if (it == impl_->wmi.end() || !it->second)
     return fail("WMI connect to " + std::string(ns) + " failed: Invalid namespace (0x8004100E)");
   return std::unique_ptr<WmiConnection>(new SimWmi(&*it->second));
@@ -517,7 +512,8 @@ std::optional<std::string> SimPlatform::env(std::string_view name) {
 uint64_t SimPlatform::now_ms() {
   if (virtual_clock_) return clock_ms_.load();
   return static_cast<uint64_t>(
-      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count());
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+          .count());
 }
 
 void SimPlatform::sleep_ms(uint64_t ms) {

@@ -65,7 +65,9 @@ class WinDirNotifier final : public DirNotifier {
     wake_ = CreateEventW(nullptr, FALSE, FALSE, nullptr);
   }
   bool ready() const { return stop_ && wake_; }
-  void start() { thread_ = std::thread([this] { run(); }); }
+  void start() {
+    thread_ = std::thread([this] { run(); });
+  }
 
   ~WinDirNotifier() override {
     if (thread_.joinable()) {

@@ -51,7 +51,8 @@ Result<ProcessOutput> host_run(std::string_view program, const std::vector<std::
       return fail(win_message(GetLastError()));
     SetHandleInformation(out_read.h, HANDLE_FLAG_INHERIT, 0);
     SetHandleInformation(err_read.h, HANDLE_FLAG_INHERIT, 0);
-    null_in.h = CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0, nullptr);
+    null_in.h =
+        CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0, nullptr);
     if (null_in.h == INVALID_HANDLE_VALUE) return fail(win_message(GetLastError()));
 
     // Pass exactly these three handles to the child.
@@ -61,8 +62,8 @@ Result<ProcessOutput> host_run(std::string_view program, const std::vector<std::
     std::vector<char> attr_buf(attr_size);
     auto* attrs = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(attr_buf.data());
     bool have_list = InitializeProcThreadAttributeList(attrs, 1, 0, &attr_size) &&
-                     UpdateProcThreadAttribute(attrs, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, inherited,
-                                               sizeof inherited, nullptr, nullptr);
+                     UpdateProcThreadAttribute(attrs, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, inherited, sizeof inherited,
+                                               nullptr, nullptr);
 
     STARTUPINFOEXW si{};
     si.StartupInfo.cb = sizeof si;
@@ -73,8 +74,8 @@ Result<ProcessOutput> host_run(std::string_view program, const std::vector<std::
     si.lpAttributeList = have_list ? attrs : nullptr;
     DWORD flags = CREATE_NO_WINDOW | CREATE_UNICODE_ENVIRONMENT | (have_list ? EXTENDED_STARTUPINFO_PRESENT : 0);
     // No application name: the system searches for the bare program name (adding ".exe") itself.
-    BOOL ok = CreateProcessW(nullptr, cmdline.data(), nullptr, nullptr, TRUE, flags, nullptr, nullptr,
-                             &si.StartupInfo, &pi);
+    BOOL ok =
+        CreateProcessW(nullptr, cmdline.data(), nullptr, nullptr, TRUE, flags, nullptr, nullptr, &si.StartupInfo, &pi);
     DWORD err = ok ? 0 : GetLastError();
     if (have_list) DeleteProcThreadAttributeList(attrs);
     // The child holds its own copies; ours must go so that the pipes end when the child does.

@@ -35,8 +35,8 @@ uint32_t logical_count() {
 
 LogicalCpu describe_cpu(uint32_t index) {
   LogicalCpu cpu;
-  auto key = registry_open(Hive::LocalMachine,
-                           "HARDWARE\\DESCRIPTION\\System\\CentralProcessor\\" + std::to_string(index), RegAccess::Read);
+  auto key = registry_open(
+      Hive::LocalMachine, "HARDWARE\\DESCRIPTION\\System\\CentralProcessor\\" + std::to_string(index), RegAccess::Read);
   if (!key) return cpu;
   if (auto v = (*key)->read("ProcessorNameString"))
     if (auto text = reg_text(*v)) cpu.brand = trimmed(*text);

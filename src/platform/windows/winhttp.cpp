@@ -7,6 +7,7 @@
 #include "lib/files.h"
 #include "platform/host.h"
 #include "platform/windows/windows_services.h"
+#include "lib/text.h"
 
 namespace halvex::platform {
 
@@ -34,15 +35,9 @@ std::string winhttp_message(DWORD code) {
 
 HttpError network(std::string text) { return HttpError{HttpError::Network, std::move(text)}; }
 
-std::string lower(std::string s) {
-  for (auto& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return s;
-}
-
 // The charset parameter of a Content-Type value, lower-cased; empty when there is none.
 std::string charset_of(const std::string& content_type) {
-  auto ct = lower(content_type);
+  auto ct = text::lower_ascii(content_type);
   size_t pos = 0;
   while ((pos = ct.find("charset", pos)) != std::string::npos) {
     size_t eq = ct.find_first_not_of(" \t", pos + 7);

@@ -11,6 +11,7 @@
 #include <mutex>
 
 #include "platform/windows/windows_services.h"
+#include "lib/text.h"
 
 namespace halvex::platform::windows_impl {
 
@@ -32,8 +33,8 @@ HRESULT com_for_this_thread() {
   static std::once_flag security;
   std::call_once(security, [] {
     // Fails harmlessly when the host already set the process's security (RPC_E_TOO_LATE).
-    CoInitializeSecurity(nullptr, -1, nullptr, nullptr, RPC_C_AUTHN_LEVEL_DEFAULT, RPC_C_IMP_LEVEL_IMPERSONATE,
-                         nullptr, EOAC_NONE, nullptr);
+    CoInitializeSecurity(nullptr, -1, nullptr, nullptr, RPC_C_AUTHN_LEVEL_DEFAULT, RPC_C_IMP_LEVEL_IMPERSONATE, nullptr,
+                         EOAC_NONE, nullptr);
   });
   return S_OK;
 }
@@ -158,11 +159,13 @@ CIMTYPE cim_of_variant(VARTYPE vt) {
     case VT_BOOL: return CIM_BOOLEAN;
     case VT_I1: return CIM_SINT8;
     case VT_I2: return CIM_SINT16;
-    case VT_I4: case VT_INT: return CIM_SINT32;
+    case VT_I4:
+    case VT_INT: return CIM_SINT32;
     case VT_I8: return CIM_SINT64;
     case VT_UI1: return CIM_UINT8;
     case VT_UI2: return CIM_UINT16;
-    case VT_UI4: case VT_UINT: return CIM_UINT32;
+    case VT_UI4:
+    case VT_UINT: return CIM_UINT32;
     case VT_UI8: return CIM_UINT64;
     case VT_R4: return CIM_REAL32;
     case VT_R8: return CIM_REAL64;
@@ -179,16 +182,36 @@ WmiValue scalar_value(const VARIANT& v, CIMTYPE cim) {
     case CIM_BOOLEAN:
       if (v.vt == VT_BOOL) return v.boolVal != VARIANT_FALSE;
       return {};
-    case CIM_SINT8: if (auto b = bits()) return static_cast<int8_t>(*b); return {};
-    case CIM_SINT16: if (auto b = bits()) return static_cast<int16_t>(*b); return {};
-    case CIM_SINT32: if (auto b = bits()) return static_cast<int32_t>(*b); return {};
-    case CIM_SINT64: if (auto b = bits()) return static_cast<int64_t>(*b); return {};
-    case CIM_UINT8: if (auto b = bits()) return static_cast<uint8_t>(*b); return {};
-    case CIM_UINT16: if (auto b = bits()) return static_cast<uint16_t>(*b); return {};
-    case CIM_UINT32: if (auto b = bits()) return static_cast<uint32_t>(*b); return {};
-    case CIM_UINT64: if (auto b = bits()) return static_cast<uint64_t>(*b); return {};
-    case CIM_REAL32: if (auto r = real_value(v)) return static_cast<float>(*r); return {};
-    case CIM_REAL64: if (auto r = real_value(v)) return *r; return {};
+    case CIM_SINT8:
+      if (auto b = bits()) return static_cast<int8_t>(*b);
+      return {};
+    case CIM_SINT16:
+      if (auto b = bits()) return static_cast<int16_t>(*b);
+      return {};
+    case CIM_SINT32:
+      if (auto b = bits()) return static_cast<int32_t>(*b);
+      return {};
+    case CIM_SINT64:
+      if (auto b = bits()) return static_cast<int64_t>(*b);
+      return {};
+    case CIM_UINT8:
+      if (auto b = bits()) return static_cast<uint8_t>(*b);
+      return {};
+    case CIM_UINT16:
+      if (auto b = bits()) return static_cast<uint16_t>(*b);
+      return {};
+    case CIM_UINT32:
+      if (auto b = bits()) return static_cast<uint32_t>(*b);
+      return {};
+    case CIM_UINT64:
+      if (auto b = bits()) return static_cast<uint64_t>(*b);
+      return {};
+    case CIM_REAL32:
+      if (auto r = real_value(v)) return static_cast<float>(*r);
+      return {};
+    case CIM_REAL64:
+      if (auto r = real_value(v)) return *r;
+      return {};
     case CIM_CHAR16:
       if (auto b = bits()) return narrow(std::wstring(1, static_cast<wchar_t>(*b)));
       return {};
@@ -197,8 +220,7 @@ WmiValue scalar_value(const VARIANT& v, CIMTYPE cim) {
     case CIM_REFERENCE:
       if (v.vt == VT_BSTR && v.bstrVal) return narrow(std::wstring_view(v.bstrVal, SysStringLen(v.bstrVal)));
       return {};
-    default:
-      return {};  // embedded objects are not used by any caller
+    default: return {};  // embedded objects are not used by any caller
   }
 }
 
@@ -232,32 +254,15 @@ WmiValue to_wmi_value(const VARIANT& v, CIMTYPE cim) {
   return scalar_value(v, cim);
 }
 
-bool iequal_ascii(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
-
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r' || s.front() == '\n')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n')) s.remove_suffix(1);
-  return s;
-}
-
 // The property names of "SELECT a, b FROM ..." as spelled; empty for "SELECT *" (all properties).
 std::vector<std::string> selected_properties(std::string_view wql) {
   std::vector<std::string> names;
-  auto s = trim(wql);
-  if (s.size() < 7 || !iequal_ascii(s.substr(0, 6), "select")) return names;
+  auto s = text::trim_ascii(wql);
+  if (s.size() < 7 || !text::iequals(s.substr(0, 6), "select")) return names;
   s.remove_prefix(6);
   size_t from = std::string_view::npos;
   for (size_t i = 0; i + 6 <= s.size(); ++i)
-    if ((s[i] == ' ' || s[i] == '\t') && iequal_ascii(s.substr(i + 1, 4), "from") &&
+    if ((s[i] == ' ' || s[i] == '\t') && text::iequals(s.substr(i + 1, 4), "from") &&
         (i + 5 == s.size() || s[i + 5] == ' ' || s[i + 5] == '\t')) {
       from = i;
       break;
@@ -266,7 +271,7 @@ std::vector<std::string> selected_properties(std::string_view wql) {
   auto list = s.substr(0, from);
   while (!list.empty()) {
     size_t comma = list.find(',');
-    auto name = trim(list.substr(0, comma));
+    auto name = text::trim_ascii(list.substr(0, comma));
     if (name == "*") return {};
     if (!name.empty()) names.emplace_back(name);
     if (comma == std::string_view::npos) break;
