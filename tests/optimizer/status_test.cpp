@@ -1,4 +1,6 @@
 // The status check: fourteen booleans read from the simulated machine, never a failure.
+#include <fmt/format.h>
+
 #include "optimizer/optimizer_fixture.h"
 
 namespace halvex::test {
