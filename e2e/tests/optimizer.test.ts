@@ -207,7 +207,9 @@ test.describe("on Linux", () => {
       await page.goto(serving.url);
       await openRoute(page, "/optimizer");
       await expect(page.getByTestId("not-windows")).toContainText("Твики применяются только в Windows");
-      await expect(page.getByTestId("optimizer-score")).toBeVisible();
+      // Nothing is in effect on this machine, HAGS included (its all-false record would read as "off").
+      await expect(page.getByTestId("optimizer-score-value")).toHaveText("0 / 14");
+      await expect(page.locator("main").getByRole("button", { name: "Готово" })).toHaveCount(0);
       const apply = page.locator("main").getByRole("button", { name: /^(Применить|Очистить|Откатить последнее)$/ });
       await expect(apply.first()).toBeVisible();
       for (const b of await apply.all()) await expect(b).toBeDisabled();

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { OPTIMIZER_CARDS, cardsByCategory, isApplied, optimizerScore } from "./optimizerCards";
+import { OPTIMIZER_CARDS, cardsByCategory, isApplied, optimizerScore, shownStatus } from "./optimizerCards";
 import type { OptimizationStatus } from "./types";
 
 const allFalse = Object.fromEntries(OPTIMIZER_CARDS.map((c) => [c.key, false])) as unknown as OptimizationStatus;
@@ -49,5 +49,12 @@ describe("optimizer cards", () => {
 
   it("scores one of fourteen when every status value is false (HAGS off counts)", () => {
     expect(optimizerScore(allFalse)).toMatchObject({ applied: 1, percent: 7 });
+  });
+
+  it("shows no tweak in effect on a machine without Windows settings, HAGS included", () => {
+    const mixed = { ...withTrue(3), hardware_accelerated_gpu_scheduling: false };
+    expect(optimizerScore(shownStatus(allFalse, false))).toMatchObject({ applied: 0, percent: 0 });
+    expect(optimizerScore(shownStatus(mixed, false)).applied).toBe(0);
+    expect(shownStatus(mixed, true)).toBe(mixed);
   });
 });

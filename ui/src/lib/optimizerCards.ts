@@ -46,6 +46,16 @@ export function isApplied(key: StatusKey, status: OptimizationStatus): boolean {
   return key === "hardware_accelerated_gpu_scheduling" ? !status[key] : status[key];
 }
 
+/**
+ * What the cards show: on a machine without Windows settings no tweak is in effect, although the
+ * back end's all-false record would count HAGS (scheduling "off") as applied.
+ */
+export function shownStatus(status: OptimizationStatus, windowsSettings: boolean): OptimizationStatus {
+  if (windowsSettings) return status;
+  const none = Object.fromEntries(Object.keys(status).map((k) => [k, false])) as unknown as OptimizationStatus;
+  return { ...none, hardware_accelerated_gpu_scheduling: true };
+}
+
 export interface OptimizerScore {
   applied: number;
   total: number;

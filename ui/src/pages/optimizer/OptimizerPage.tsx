@@ -7,7 +7,7 @@ import { registerTexts } from "../../i18n";
 import { api } from "../../lib/client";
 import { errorText } from "../../lib/errors";
 import { machineNames } from "../../lib/hardwareNames";
-import { cardsByCategory, type OptimizerCard } from "../../lib/optimizerCards";
+import { cardsByCategory, shownStatus, type OptimizerCard } from "../../lib/optimizerCards";
 import { notify } from "../../lib/toast";
 import type { OptimizationStatus, OptimizerBackupInfo, TweakResult } from "../../lib/types";
 import { useGameStore } from "../../stores/game";
@@ -50,6 +50,7 @@ export default function OptimizerPage() {
   const [running, setRunning] = useState(false);
   const [results, setResults] = useState<Partial<Record<string, TweakResult>>>({});
   const timers = useRef<number[]>([]);
+  const shown = status && shownStatus(status, !notWindows);
 
   // Failures leave the previous values in place.
   const loadStatus = useCallback(async () => {
@@ -158,7 +159,7 @@ export default function OptimizerPage() {
         </div>
         <div className="grid gap-5 lg:grid-cols-2">
           <RollbackBox last={last} disabled={running || !canApply} onRollback={rollback} />
-          {status && <ScoreBox status={status} />}
+          {shown && <ScoreBox status={shown} />}
         </div>
         <BulkBox categoryTitle={categoryTitle} disabled={running || !canApply} onApplyAll={applyAll} />
         {status === null ? (
@@ -178,7 +179,7 @@ export default function OptimizerPage() {
                   <TweakCard
                     key={card.key}
                     card={card}
-                    status={status}
+                    status={shown ?? status}
                     names={names}
                     result={results[card.key]}
                     disabled={running || !canApply}
