@@ -255,7 +255,7 @@ const en: Texts = {
   },
   howToFix: "How to fix:",
   noIssuesTitle: "Hardware is set up optimally",
-  noIssuesText: "Every component works to its specification",
+  noIssuesText: "Every component works as rated",
 
   videoTitle: "Video settings for this hardware",
   recommend: "Suggest video settings",
