@@ -2,7 +2,9 @@
 #
 # The interface is built with npm when ui/ has its packages, else ui/dist is used as it is, else a
 # small page of our own says the interface is not built, so the back end never needs npm. Every
-# file is zstd-compressed into a generated path-keyed table (src/app/assets.h).
+# file goes into a generated path-keyed table (src/app/assets.h) as it is and, where it pays,
+# brotli- and gzip-compressed once at build time: the program itself links no compression library,
+# so the Windows build serves the same table.
 
 # --- Build step (cmake -P cmake/app.cmake): build the interface if we can, then embed it. ---
 if(CMAKE_SCRIPT_MODE_FILE)
@@ -35,17 +37,34 @@ if(CMAKE_SCRIPT_MODE_FILE)
 endif()
 
 # --- Configure ---
-find_package(PkgConfig REQUIRED)
-pkg_check_modules(HALVEX_HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
-pkg_check_modules(HALVEX_ZSTD REQUIRED IMPORTED_TARGET libzstd)
-pkg_check_modules(HALVEX_WEBKIT IMPORTED_TARGET webkitgtk-6.0 gtk4 x11)
+if(NOT WIN32)
+  find_package(PkgConfig REQUIRED)
+  pkg_check_modules(HALVEX_WEBKIT IMPORTED_TARGET webkitgtk-6.0 gtk4 x11)
+endif()
 find_program(HALVEX_NPM npm)
 
 set(HALVEX_UI_DIR ${CMAKE_SOURCE_DIR}/ui)
 set(HALVEX_APP_GEN ${CMAKE_BINARY_DIR}/app-generated)
 
-add_executable(halvex_embed_assets src/app/embed/embed_assets.cpp)
-target_link_libraries(halvex_embed_assets PRIVATE PkgConfig::HALVEX_ZSTD)
+# The embedder runs on the build machine, so a cross build makes it with the build machine's own
+# compiler and libraries.
+if(CMAKE_CROSSCOMPILING)
+  find_program(HALVEX_HOST_CXX NAMES c++ g++ REQUIRED NO_CMAKE_FIND_ROOT_PATH)
+  set(HALVEX_EMBED_TOOL ${CMAKE_BINARY_DIR}/host/embed_assets)
+  add_custom_command(
+    OUTPUT ${HALVEX_EMBED_TOOL}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/host
+    COMMAND ${HALVEX_HOST_CXX} -std=c++20 -O2 ${CMAKE_SOURCE_DIR}/src/app/embed/embed_assets.cpp
+            -o ${HALVEX_EMBED_TOOL} -lbrotlienc -lz
+    DEPENDS ${CMAKE_SOURCE_DIR}/src/app/embed/embed_assets.cpp
+    COMMENT "Building the interface embedder for the build machine" VERBATIM)
+  add_custom_target(halvex_embed_assets DEPENDS ${HALVEX_EMBED_TOOL})
+else()
+  pkg_check_modules(HALVEX_PACKERS REQUIRED IMPORTED_TARGET libbrotlienc zlib)
+  add_executable(halvex_embed_assets src/app/embed/embed_assets.cpp)
+  target_link_libraries(halvex_embed_assets PRIVATE PkgConfig::HALVEX_PACKERS)
+  set(HALVEX_EMBED_TOOL $<TARGET_FILE:halvex_embed_assets>)
+endif()
 
 # What the interface build reads; with packages installed the table follows the sources, without
 # them it follows a prebuilt ui/dist (never both: the build writes outside ui/).
@@ -67,7 +86,7 @@ function(halvex_interface_variant name origin)
     BYPRODUCTS ${out}/assets_data.cpp
     COMMAND ${CMAKE_COMMAND}
             -DUI_DIR=${HALVEX_UI_DIR} -DOUT_DIR=${out}/ui-dist -DORIGIN=${origin} -DPRO_HOST=${HALVEX_PRO_SETTINGS_HOST} -DNPM=${HALVEX_NPM}
-            -DEMBED=$<TARGET_FILE:halvex_embed_assets> -DOUT_CPP=${out}/assets_data.cpp
+            -DEMBED=${HALVEX_EMBED_TOOL} -DOUT_CPP=${out}/assets_data.cpp
             -DFALLBACK_DIR=${CMAKE_SOURCE_DIR}/src/app/fallback -DSTAMP=${out}/embed.stamp
             -P ${CMAKE_SOURCE_DIR}/cmake/app.cmake
     DEPENDS halvex_embed_assets ${HALVEX_UI_INPUTS} ${HALVEX_UI_FALLBACK} ${CMAKE_SOURCE_DIR}/cmake/app.cmake
@@ -80,12 +99,20 @@ endfunction()
 
 halvex_interface_variant(halvex_interface "${HALVEX_UPDATE_ORIGIN}")
 
-# Serve mode, the bridge's shared parts and the table lookup; the desktop window stays in the
-# executable so that tests and serve need no GTK.
-add_library(halvex_app STATIC src/app/assets.cpp src/app/serve.cpp)
-target_link_libraries(halvex_app PUBLIC halvex_cli PkgConfig::HALVEX_HTTPLIB PkgConfig::HALVEX_ZSTD)
+# Serve mode (our own HTTP server) and the table lookup; the desktop window stays in the executable
+# so that tests and serve need no GTK.
+add_library(halvex_app STATIC src/app/assets.cpp src/app/http_server.cpp src/app/serve.cpp)
+target_link_libraries(halvex_app PUBLIC halvex_cli)
+if(WIN32)
+  target_link_libraries(halvex_app PUBLIC ws2_32 bcrypt)
+endif()
 if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
   target_compile_options(halvex_app PRIVATE -Wall -Wextra)
+endif()
+
+# The Windows front doors (src/app/win) link halvex_app and the interface themselves.
+if(WIN32)
+  return()
 endif()
 
 function(halvex_link_front_doors target interface)
