@@ -68,6 +68,9 @@ using Clock = std::chrono::steady_clock;
 // the size cap, so the client reads the answer rather than a reset; a flood beyond it is cut off.
 constexpr size_t kMaxDrainBytes = 2u << 20;
 constexpr auto kDrainTime = std::chrono::seconds(2);
+// How long a worker waits for a kept-alive client's next request before passing the connection
+// back to the head reader.
+constexpr auto kNextRequestWait = std::chrono::milliseconds(2);
 
 char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -477,30 +480,41 @@ struct Server::Impl {
     return scan(c, head_len);
   }
 
-  // A complete head: refused here, or passed to a worker. True when `c` stays with the reader.
-  bool dispatch(Conn& c, size_t head_len) {
+  // Parses and checks a complete head. A refusal is answered here and leaves `c` closing.
+  std::optional<Job> admit(Conn& c, size_t head_len) {
     Job job;
     if (auto r = parse_head(std::string_view(c.buf).substr(0, head_len - 4), limits.max_header_fields, job.req)) {
       refuse(c, text_response(r->status, r->text));
-      return true;
+      return std::nullopt;
     }
     Response refusal;
     if (screen && screen(job.req, refusal)) {
       refuse(c, refusal);
-      return true;
+      return std::nullopt;
     }
     if (job.req.has_header("Transfer-Encoding")) {
       refuse(c, text_response(501, "Chunked request bodies are not accepted"));
-      return true;
+      return std::nullopt;
     }
     job.conn = std::move(c);
     job.head_len = head_len;
+    return job;
+  }
+
+  // A complete head: refused here, or passed to a worker. True when `c` stays with the reader.
+  bool dispatch(Conn& c, size_t head_len) {
+    auto job = admit(c, head_len);
+    if (!job) return true;
     {
       std::lock_guard lock(mutex);
-      jobs.push_back(std::move(job));
+      jobs.push_back(std::move(*job));
     }
     jobs_cv.notify_one();
     return false;
+  }
+
+  Response too_large() const {
+    return text_response(431, "The request head is larger than " + std::to_string(limits.max_head_bytes / 1024) + " KiB");
   }
 
   void accept_all(std::vector<Conn>& waiting) {
@@ -584,8 +598,7 @@ struct Server::Impl {
           if (now >= c.deadline) close_conn(c.fd);
           else keep.push_back(std::move(c));
         } else if (r == Read::TooLarge) {
-          refuse(c, text_response(431, "The request head is larger than " +
-                                           std::to_string(limits.max_head_bytes / 1024) + " KiB"));
+          refuse(c, too_large());
           keep.push_back(std::move(c));
         } else if (r == Read::Complete) {
           if (dispatch(c, head_len)) keep.push_back(std::move(c));
@@ -610,7 +623,7 @@ struct Server::Impl {
 
   void work() {
     for (;;) {
-      Job job;
+      std::optional<Job> job;
       {
         std::unique_lock lock(mutex);
         jobs_cv.wait(lock, [&] { return stopping || !jobs.empty(); });
@@ -618,11 +631,12 @@ struct Server::Impl {
         job = std::move(jobs.front());
         jobs.pop_front();
       }
-      answer(std::move(job));
+      while (job) job = answer(std::move(*job));
     }
   }
 
-  void answer(Job job) {
+  // Answers one request; the connection's next request when it followed at once.
+  std::optional<Job> answer(Job job) {
     Conn& c = job.conn;
     Request& req = job.req;
     c.buf.erase(0, job.head_len);
@@ -650,23 +664,71 @@ struct Server::Impl {
     } catch (const std::exception&) {
       res = text_response(500, "Internal error");
     }
-    if (res.stream && !head_only) return start_stream(std::move(c), std::move(res));
+    if (res.stream && !head_only) {
+      start_stream(std::move(c), std::move(res));
+      return std::nullopt;
+    }
     keep_alive = keep_alive && complete && !stopping;
     std::string out = reply_bytes(res, keep_alive);
     if (head_only) out.resize(out.find("\r\n\r\n") + 4);
     bool sent = send_all(c.fd, out, Clock::now() + limits.write_deadline);
-    finish(std::move(c), sent && keep_alive);
+    return finish(std::move(c), sent && keep_alive);
   }
 
-  // A connection done with one request: back to the head reader for the next, or to close.
-  void finish(Conn c, bool again) {
-    if (again) {
-      c.started = false;
-      c.deadline = Clock::now() + limits.idle;
-    } else {
+  // A connection done with one request: its next request when that follows at once, else back
+  // to the head reader to wait for one, or to close.
+  std::optional<Job> finish(Conn c, bool again) {
+    if (!again) {
       linger(c);
+      hand_back(std::move(c));
+      return std::nullopt;
+    }
+    c.started = false;
+    c.deadline = Clock::now() + limits.idle;
+    size_t head_len = 0;
+    switch (next_head_soon(c, head_len)) {
+      case Read::Complete:
+        if (auto job = admit(c, head_len)) return job;
+        break;
+      case Read::TooLarge:
+        refuse(c, too_large());
+        break;
+      default:
+        break;
     }
     hand_back(std::move(c));
+    return std::nullopt;
+  }
+
+  // A kept-alive client usually sends its next request as soon as it has the answer: waiting a
+  // moment for it here saves two hand-overs between threads per request. Skipped while other
+  // requests wait for a worker; a head that is not complete in that moment goes to the reader.
+  Read next_head_soon(Conn& c, size_t& head_len) {
+    {
+      std::lock_guard lock(mutex);
+      if (!jobs.empty() || stopping) return Read::Pending;
+    }
+    auto until = Clock::now() + kNextRequestWait;
+    char chunk[8192];
+    for (;;) {
+      Read r = scan(c, head_len);
+      if (r != Read::Pending) return r;
+      size_t room = limits.max_head_bytes + 1 - c.buf.size();
+      auto n = ::recv(c.fd, chunk, static_cast<int>(std::min(room, sizeof chunk)), 0);
+      if (n > 0) {
+        c.buf.append(chunk, static_cast<size_t>(n));
+      } else if (n < 0 && interrupted()) {
+        continue;
+      } else if (n < 0 && would_block()) {
+        if (Clock::now() >= until) return Read::Pending;
+        pollfd_t p{};
+        p.fd = c.fd;
+        p.events = POLLIN;
+        poll_many(&p, 1, 1);
+      } else {
+        return Read::Pending;  // closed or failed: the reader finds out and closes it
+      }
+    }
   }
 
   void start_stream(Conn c, Response res) {
