@@ -134,6 +134,37 @@ TEST_F(HostileClients, CommandsAreAnsweredWhileSlowHeadsAndEventStreamsHoldConne
   for (int fd : streams) ::close(fd);
 }
 
+// A page that reloads leaves its old stream behind without a word: the server must notice the
+// closed client and free its place, or a few reloads would lock the page out of events.
+TEST_F(HostileClients, StreamsOfClosedClientsFreeTheirPlaces) {
+  auto open_stream = [&] {
+    int fd = connect_to(port);
+    send_all(fd, "GET /events?token=" + server->token() + " HTTP/1.1\r\nHost: " + host() + "\r\n\r\n");
+    pollfd p{fd, POLLIN, 0};
+    char buf[64];
+    ssize_t n = ::poll(&p, 1, 20000) > 0 ? ::recv(fd, buf, sizeof buf, 0) : 0;
+    return std::pair{fd, std::string(buf, n > 0 ? static_cast<size_t>(n) : 0)};
+  };
+  for (int round = 0; round < 3; ++round) {
+    std::vector<int> fds;
+    size_t served = 0;
+    // Places may still be held by the previous round's closed streams: retry until all are served.
+    for (int tries = 0; served < 8 && tries < 100; ++tries) {
+      auto [fd, got] = open_stream();
+      if (got.starts_with("HTTP/1.1 200")) {
+        ++served;
+        fds.push_back(fd);
+      } else {
+        ASSERT_TRUE(got.starts_with("HTTP/1.1 503")) << got;
+        ::close(fd);
+        std::this_thread::sleep_for(50ms);
+      }
+    }
+    EXPECT_EQ(served, 8u) << "round " << round;
+    for (int fd : fds) ::close(fd);
+  }
+}
+
 TEST_F(HostileClients, ASlowHeadIsCutOffAfterItsDeadline) {
   int fd = connect_to(port);
   send_all(fd, "GET / HTTP/1.1\r\n");
