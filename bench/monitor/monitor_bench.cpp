@@ -3,7 +3,10 @@
 // against one `ps -eo pid,comm,%cpu,rss` run over the same process list, and the load of the
 // Analyzer page's polling. Sleeps cost no processor time, so the usage windows drop out.
 #include <benchmark/benchmark.h>
+#include <signal.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <vector>
@@ -85,6 +88,46 @@ void BM_PsListing(benchmark::State& state) {
   });
 }
 
+// Idle child processes that bring the machine's process count up to `total` for one benchmark and
+// are killed and reaped after it.
+class ProcessCrowd {
+ public:
+  explicit ProcessCrowd(size_t total) {
+    auto mon = platform::LinuxPlatform().system_monitor();
+    mon->refresh_processes();
+    for (size_t n = mon->processes().size(); n < total; ++n) {
+      pid_t pid = ::fork();
+      if (pid == 0) {
+        for (;;) ::pause();
+      }
+      if (pid < 0) throw std::runtime_error("cannot start the process crowd");
+      kids_.push_back(pid);
+    }
+  }
+  ~ProcessCrowd() {
+    for (pid_t p : kids_) ::kill(p, SIGKILL);
+    for (pid_t p : kids_) ::waitpid(p, nullptr, 0);
+  }
+
+ private:
+  std::vector<pid_t> kids_;
+};
+
+// The same scan and the same `ps` with 1,000 and 5,000 processes on the machine.
+void BM_TopProcessesAt(benchmark::State& state) {
+  ProcessCrowd crowd(static_cast<size_t>(state.range(0)));
+  cpu_per_call(state, [] { benchmark::DoNotOptimize(rig().call("get_top_processes")); });
+}
+
+void BM_PsListingAt(benchmark::State& state) {
+  ProcessCrowd crowd(static_cast<size_t>(state.range(0)));
+  cpu_per_call(state, [] {
+    auto r = platform::host_run("ps", {"-eo", "pid,comm,%cpu,rss"});
+    if (!r || !r->success()) throw std::runtime_error("ps failed");
+    benchmark::DoNotOptimize(r->out);
+  });
+}
+
 // A hundred analyses per sample: one alone is below the resource counters' resolution.
 void BM_AnalyzeBottleneck100(benchmark::State& state) {
   Json stats = rig().call("get_realtime_stats");
@@ -113,6 +156,8 @@ void BM_AnalyzerPollingCycle(benchmark::State& state) {
 BENCHMARK(BM_RealtimeStats)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(40);
 BENCHMARK(BM_TopProcesses)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(25);
 BENCHMARK(BM_PsListing)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(25);
+BENCHMARK(BM_TopProcessesAt)->Arg(1000)->Arg(5000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(11);
+BENCHMARK(BM_PsListingAt)->Arg(1000)->Arg(5000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(11);
 BENCHMARK(BM_AnalyzeBottleneck100)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(50);
 BENCHMARK(BM_AnalyzerPollingCycle)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(6);
 

@@ -7,6 +7,7 @@
 #include "lib/files.h"
 #include "platform/host.h"
 #include "platform/linux/linux_services.h"
+#include "platform/linux/nvml.h"
 
 namespace halvex::platform {
 
@@ -52,6 +53,15 @@ Result<std::unique_ptr<DirNotifier>> LinuxPlatform::dir_notifier(FsHandler handl
 std::expected<HttpResponse, HttpError> LinuxPlatform::http_get(std::string_view url, std::string_view user_agent,
                                                                int max_redirects) {
   return host_http_get(url, user_agent, max_redirects);
+}
+
+OsIdentity LinuxPlatform::os_identity() { return linux_impl::os_identity(); }
+
+std::optional<NvidiaGpuFigures> LinuxPlatform::nvidia_gpu() {
+  // Loaded once and kept: initialising the library costs far more than one reading.
+  static const std::unique_ptr<linux_impl::Nvml> nvml = linux_impl::Nvml::load("libnvidia-ml.so.1");
+  if (!nvml) return std::nullopt;
+  return nvml->first_gpu();
 }
 
 }  // namespace halvex::platform

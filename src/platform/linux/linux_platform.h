@@ -1,11 +1,12 @@
 #pragma once
+#include "platform/optional_services.h"
 #include "platform/platform.h"
 
 namespace halvex::platform {
 
 // The platform on Linux: real figures from /proc and /sys, a read-only registry view of Steam,
 // real processes, inotify and libcurl. What has no honest Linux answer fails with a clear text.
-class LinuxPlatform final : public Platform {
+class LinuxPlatform final : public Platform, public DescribesItself, public NvidiaLibrary {
  public:
   std::string name() const override { return "linux"; }
   bool tunes_windows() const override { return false; }
@@ -20,6 +21,8 @@ class LinuxPlatform final : public Platform {
   Result<std::unique_ptr<DirNotifier>> dir_notifier(FsHandler handler) override;
   std::expected<HttpResponse, HttpError> http_get(std::string_view url, std::string_view user_agent,
                                                   int max_redirects) override;
+  OsIdentity os_identity() override;
+  std::optional<NvidiaGpuFigures> nvidia_gpu() override;
 };
 
 }  // namespace halvex::platform
