@@ -1,5 +1,6 @@
 // Processor, memory and process figures from /proc and /sys.
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include <cstdio>
 #include <chrono>
 #include <cstring>
+#include <utility>
 
 #include "platform/linux/cpu_sources.h"
 #include "platform/linux/linux_services.h"
@@ -35,15 +37,21 @@ ssize_t read_at(int dirfd, const char* name, char* buf, size_t cap) {
 }
 
 // A process's `stat` line (a few hundred bytes) comes whole from one read: no second read to see
-// the end of the file, one syscall in three per process saved.
-ssize_t read_stat_at(int dirfd, const char* name, char* buf, size_t cap) {
-  int fd = ::openat(dirfd, name, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return -1;
+// the end of the file. Read again at offset 0, an open `stat` file gives the figures of that moment.
+ssize_t read_stat(int fd, char* buf, size_t cap) {
   ssize_t n;
-  do n = ::read(fd, buf, cap);
+  do n = ::pread(fd, buf, cap, 0);
   while (n < 0 && errno == EINTR);
-  ::close(fd);
   return n;
+}
+
+// How many `stat` files a monitor keeps open between scans: a quarter of the descriptors the
+// process may open, so the rest of the program never runs short.
+size_t stat_file_budget() {
+  rlimit lim{};
+  if (::getrlimit(RLIMIT_NOFILE, &lim) != 0) return 0;
+  if (lim.rlim_cur == RLIM_INFINITY) return 16384;
+  return std::min<size_t>(static_cast<size_t>(lim.rlim_cur / 4), 16384);
 }
 
 // Skips `n` blank-separated fields.
@@ -136,13 +144,19 @@ struct ProcSample {
   uint64_t start_ticks = 0;  // tells a reused pid apart
   uint64_t cpu_ticks = 0;
   uint64_t rss_bytes = 0;
+  int stat_fd = -1;  // this process's `stat`, kept open for the next scan where the budget allows
 };
 
 class ProcMonitor final : public SystemMonitor {
  public:
-  ProcMonitor() : ticks_per_sec_(static_cast<double>(::sysconf(_SC_CLK_TCK))), page_size_(::sysconf(_SC_PAGESIZE)) {}
+  ProcMonitor()
+      : ticks_per_sec_(static_cast<double>(::sysconf(_SC_CLK_TCK))),
+        page_size_(::sysconf(_SC_PAGESIZE)),
+        stat_budget_(stat_file_budget()) {}
   ~ProcMonitor() override {
     if (proc_fd_ >= 0) ::close(proc_fd_);
+    close_stat_files(samples_);
+    close_stat_files(next_);
   }
   ProcMonitor(const ProcMonitor&) = delete;
   ProcMonitor& operator=(const ProcMonitor&) = delete;
@@ -189,16 +203,38 @@ class ProcMonitor final : public SystemMonitor {
           char rel[24];
           std::memcpy(rel, name, len);
           std::memcpy(rel + len, "/stat", 6);
-          ssize_t got = read_stat_at(proc_fd_, rel, stat, sizeof stat);
-          if (got <= 0) continue;  // gone meanwhile
+          // The last scan's file of this pid is read again in place: one call instead of three, and
+          // no path lookup. It belongs to that process only: once it has ended the read fails, and
+          // a new process under the same pid is opened afresh.
+          ProcSample* prev = previous(pid);
+          int fd = prev ? std::exchange(prev->stat_fd, -1) : -1;
+          ssize_t got = fd >= 0 ? read_stat(fd, stat, sizeof stat) : -1;
+          if (fd >= 0 && got <= 0) {
+            ::close(fd);
+            --kept_;
+            fd = -1;
+          }
+          if (fd < 0) {
+            fd = ::openat(proc_fd_, rel, O_RDONLY | O_CLOEXEC);
+            if (fd < 0) continue;  // gone meanwhile
+            got = read_stat(fd, stat, sizeof stat);
+            if (got > 0 && kept_ < stat_budget_) {
+              ++kept_;
+            } else {
+              ::close(fd);
+              fd = -1;
+            }
+            if (got <= 0) continue;
+          }
           ProcSample& s = next_.emplace_back();
           s.pid = pid;
+          s.stat_fd = fd;
           if (!parse_stat(stat, static_cast<size_t>(got), s)) {
+            close_stat_file(s);
             next_.pop_back();
             continue;
           }
           if (next_.size() > 1 && next_[next_.size() - 2].pid > pid) ordered = false;
-          ProcSample* prev = previous(pid);
           bool known = prev && prev->start_ticks == s.start_ticks;
           // The kernel keeps only 15 bytes of the name; the command line has the whole one.
           if (known) s.name.swap(prev->name);  // the last scan is dropped after this one
@@ -214,6 +250,7 @@ class ProcMonitor final : public SystemMonitor {
       }
       if (!ordered) std::sort(next_.begin(), next_.end(), [](const auto& a, const auto& b) { return a.pid < b.pid; });
     }
+    close_stat_files(samples_);  // processes that have ended since
     std::swap(samples_, next_);
     procs_at_ = now;
     have_procs_ = true;
@@ -278,6 +315,16 @@ class ProcMonitor final : public SystemMonitor {
     return true;
   }
 
+  void close_stat_file(ProcSample& s) {
+    if (s.stat_fd < 0) return;
+    ::close(s.stat_fd);
+    s.stat_fd = -1;
+    --kept_;
+  }
+  void close_stat_files(std::vector<ProcSample>& v) {
+    for (auto& s : v) close_stat_file(s);
+  }
+
   ProcSample* previous(uint32_t pid) {
     auto it = std::lower_bound(samples_.begin(), samples_.end(), pid,
                                [](const ProcSample& s, uint32_t p) { return s.pid < p; });
@@ -309,6 +356,8 @@ class ProcMonitor final : public SystemMonitor {
   std::vector<ProcSample> samples_, next_;
   std::vector<ProcessFigures> processes_;
   int proc_fd_ = -1;
+  size_t stat_budget_ = 0;
+  size_t kept_ = 0;  // `stat` files open now
   std::vector<char> dents_;
   Clock::time_point procs_at_{};
   bool have_procs_ = false;
