@@ -115,13 +115,26 @@ if(WIN32)
   return()
 endif()
 
+# The front doors of one interface variant. `target` is the light program (command line and serve
+# mode) and links neither the toolkit nor the web engine; plain `target` replaces itself with
+# `target`-window, the window's own program beside it (src/app/front_door_programs.cpp).
 function(halvex_link_front_doors target interface)
   set_property(TARGET ${target} PROPERTY SOURCES
-    ${CMAKE_SOURCE_DIR}/src/app/main.cpp ${CMAKE_SOURCE_DIR}/src/app/desktop.cpp)
+    ${CMAKE_SOURCE_DIR}/src/app/main.cpp ${CMAKE_SOURCE_DIR}/src/app/front_door_programs.cpp)
   target_link_libraries(${target} PRIVATE halvex_app ${interface})
+  # Libraries nothing in the program calls are not loaded at every start.
+  target_link_options(${target} PRIVATE -Wl,--as-needed)
   if(HALVEX_WEBKIT_FOUND)
-    target_link_libraries(${target} PRIVATE PkgConfig::HALVEX_WEBKIT)
-    target_compile_definitions(${target} PRIVATE HALVEX_HAVE_WEBKIT=1)
+    set(hidden "")
+    get_target_property(excluded ${target} EXCLUDE_FROM_ALL)
+    if(excluded)
+      set(hidden EXCLUDE_FROM_ALL)
+    endif()
+    add_executable(${target}-window ${hidden} ${CMAKE_SOURCE_DIR}/src/app/door_main.cpp
+                   ${CMAKE_SOURCE_DIR}/src/app/desktop.cpp)
+    target_link_libraries(${target}-window PRIVATE halvex_app ${interface} PkgConfig::HALVEX_WEBKIT)
+    target_compile_definitions(${target}-window PRIVATE HALVEX_HAVE_WEBKIT=1)
+    add_dependencies(${target} ${target}-window)
   endif()
 endfunction()
 halvex_link_front_doors(halvex halvex_interface)

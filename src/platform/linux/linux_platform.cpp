@@ -5,6 +5,7 @@
 #include "lib/files.h"
 #include "platform/host.h"
 #include "platform/linux/linux_services.h"
+#include "platform/linux/nvml.h"
 
 namespace halvex::platform {
 
@@ -29,6 +30,15 @@ std::optional<std::string> LinuxPlatform::env(std::string_view name) {
   std::string s(v);
   if (utf8_lossy(s) != s) return std::nullopt;
   return s;
+}
+
+OsIdentity LinuxPlatform::os_identity() { return linux_impl::os_identity(); }
+
+std::optional<NvidiaGpuFigures> LinuxPlatform::nvidia_gpu() {
+  // Loaded once and kept: initialising the library costs far more than one reading.
+  static const std::unique_ptr<linux_impl::Nvml> nvml = linux_impl::Nvml::load("libnvidia-ml.so.1");
+  if (!nvml) return std::nullopt;
+  return nvml->first_gpu();
 }
 
 }  // namespace halvex::platform
