@@ -134,6 +134,11 @@ try {
   console.log(`live tab, ${wall.toFixed(1)} s: renderer ${pct(renderer)} % (main-thread tasks ${pct(task)} %), serve ${pct(serve)} %, together ${pct(renderer + serve)} % of one core`);
 
   // (b) Open the 50,000-frame session: from the click to the first frame painted after the chart's line exists.
+  // The browser asks for brotli, which `serve` spends minutes on for a 16 MB answer; the runs ask
+  // for gzip so the interface's own share can be seen (the brotli figure is in analyzer.md).
+  await page.route("**/ipc/load_session", (route) =>
+    route.continue({ headers: { ...route.request().headers(), "accept-encoding": "gzip" } }),
+  );
   await page.getByRole("tab").nth(1).click();
   const row = page.locator('[data-testid="session-row"][data-session-id="bench-50k"]');
   await row.waitFor();
@@ -144,8 +149,16 @@ try {
         new Promise((resolve) => {
           const button = document.querySelector('[data-session-id="bench-50k"] button');
           const drawn = () => document.querySelector('[data-testid="frame-chart"] svg path');
+          performance.clearResourceTimings();
           const t0 = performance.now();
-          const done = () => requestAnimationFrame(() => requestAnimationFrame(() => resolve(performance.now() - t0)));
+          const done = () =>
+            requestAnimationFrame(() =>
+              requestAnimationFrame(() => {
+                const t = performance.now();
+                const answer = performance.getEntriesByType("resource").find((e) => e.name.includes("/ipc/load_session"));
+                resolve({ total: t - t0, answer: answer ? answer.responseEnd - t0 : NaN, page: answer ? t - answer.responseEnd : NaN });
+              }),
+            );
           const watch = new MutationObserver(() => {
             if (!drawn()) return;
             watch.disconnect();
@@ -159,8 +172,11 @@ try {
     await page.getByTestId("session-detail").getByRole("button").first().click(); // back to the list
     await row.waitFor();
   }
-  runs.sort((a, b) => a - b);
-  console.log(`50,000-frame session, click to chart drawn: median ${runs[2].toFixed(0)} ms, min ${runs[0].toFixed(0)} ms, max ${runs[4].toFixed(0)} ms (5 runs)`);
+  const med = (k) => runs.map((r) => r[k]).sort((a, b) => a - b);
+  for (const [k, what] of [["total", "click to chart drawn"], ["answer", "click to the answer received"], ["page", "answer received to chart drawn"]]) {
+    const v = med(k);
+    console.log(`50,000-frame session, ${what}: median ${v[2].toFixed(0)} ms, min ${v[0].toFixed(0)} ms, max ${v[4].toFixed(0)} ms (5 runs)`);
+  }
 } finally {
   await browser.close();
   serving.child.removeAllListeners("exit");

@@ -71,6 +71,22 @@ async function openAnalyzer(page: Page, steam: SteamFixture, init?: { lang: stri
 
 const count = (log: ReturnType<typeof watchCommands>, name: string) => log.names().filter((n) => n === name).length;
 
+// Cyrillic anywhere in the page's main area: its text, labels and titles.
+async function russianIn(page: Page): Promise<string[]> {
+  return page.locator("main").evaluate((main) => {
+    const found: string[] = [];
+    const cyrillic = /[\u0400-\u04ff]/;
+    const walker = document.createTreeWalker(main, NodeFilter.SHOW_TEXT);
+    for (let n = walker.nextNode(); n; n = walker.nextNode()) if (cyrillic.test(n.textContent ?? "")) found.push(n.textContent!.trim());
+    for (const el of main.querySelectorAll("[aria-label], [title]"))
+      for (const attr of ["aria-label", "title"]) {
+        const v = el.getAttribute(attr);
+        if (v && cyrillic.test(v)) found.push(`${attr}=${v}`);
+      }
+    return found;
+  });
+}
+
 test("the live cards follow the moving machine, and leaving the page stops the requests", async ({ page, steam }) => {
   const log = await openAnalyzer(page, steam);
   await expect(page.getByTestId("live-indicator")).toHaveText("В эфире");
@@ -128,6 +144,7 @@ test("a recording catches the planted stutters; the detail explains them; delete
   const row = page.getByTestId("session-row").first();
   await expect(row).toBeVisible();
   await expect(page.getByTestId("sessions-caption")).toHaveText("1 сохранённая сессия");
+  await expect.poll(() => count(log, "stop_recording")).toBe(1);
   const stop = log.calls.find((c) => c.command === "stop_recording")!.answer as { ok: { info: { id: string; frame_count: number; stutter_causes: Record<string, number> } } };
   const info = stop.ok.info;
   expect(info.frame_count).toBe(count(log, "record_frame"));
@@ -171,6 +188,8 @@ test("deep analysis runs on a fresh sample and the process list", async ({ page,
   await expect(page.getByText("Нажмите «Запустить анализ»")).toBeVisible();
   await page.getByRole("button", { name: "Запустить анализ" }).click();
   await expect(page.getByTestId("deep-result")).toBeVisible();
+  // The log takes an answer once its body is read, which may trail the page's own drawing.
+  await expect.poll(() => count(log, "deep_analyze")).toBe(1);
   const call = log.calls.find((c) => c.command === "deep_analyze")!;
   expect((call.args.processes as { name: string }[]).map((p) => p.name)).toContain("chrome.exe");
   const score = Number(await page.getByTestId("health-score").textContent());
@@ -181,6 +200,36 @@ test("deep analysis runs on a fresh sample and the process list", async ({ page,
     await issue.getByRole("button").click();
     await expect(issue.getByText("Как исправить")).toBeVisible();
   }
+});
+
+test("English: every tab, a recorded session and the deep analysis carry no Russian", async ({ page, steam }) => {
+  test.setTimeout(120_000);
+  const log = await openAnalyzer(page, steam, { lang: "en", theme: "dark" });
+  await expect(page.getByTestId("verdict")).toBeVisible({ timeout: 30_000 });
+  await expect(page.getByTestId("processes")).toContainText("The browser's GPU acceleration uses VRAM and CPU");
+  await page.getByTestId("record-button").click();
+  await expect.poll(() => count(log, "record_frame"), { timeout: 40_000, intervals: [1000] }).toBeGreaterThanOrEqual(SYSTEM.length);
+  expect(await russianIn(page)).toEqual([]);
+  await page.getByTestId("record-button").click();
+
+  await page.getByTestId("session-row").first().getByRole("button", { name: "View" }).click();
+  const detail = page.getByTestId("session-detail");
+  await expect(detail.getByTestId("stutter-moments")).toContainText("The processor is overloaded");
+  await expect(detail.getByTestId("loading-shade")).toHaveCount(0);
+  expect(await russianIn(page)).toEqual([]);
+  await page.screenshot({ path: path.join(artifacts, "analyzer-session-en-dark.png"), fullPage: true });
+  await detail.getByRole("button", { name: "Back to the list" }).click();
+  expect(await russianIn(page)).toEqual([]);
+
+  await page.getByRole("tab", { name: "Deep analysis" }).click();
+  await page.getByRole("button", { name: "Run analysis" }).click();
+  await expect(page.getByTestId("deep-result")).toBeVisible();
+  const issues = page.getByTestId("deep-issue");
+  await expect(issues.first()).toBeVisible();
+  for (let i = 0; i < (await issues.count()); i++) await issues.nth(i).getByRole("button").first().click();
+  await expect(page.getByTestId("deep-result")).toContainText("Processes competing with CS2 for resources: chrome.exe");
+  expect(await russianIn(page)).toEqual([]);
+  await page.screenshot({ path: path.join(artifacts, "analyzer-deep-en-dark.png"), fullPage: true });
 });
 
 for (const theme of ["dark", "light"] as const) {
@@ -194,18 +243,7 @@ for (const theme of ["dark", "light"] as const) {
       const results = await new AxeBuilder({ page }).analyze();
       const serious = results.violations.filter((v) => v.impact === "serious" || v.impact === "critical");
       expect(serious.map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(" ")).join(", ")}`)).toEqual([]);
-      if (lang === "en") {
-        const russian = await page.locator("main").evaluate((main) => {
-          const walker = document.createTreeWalker(main, NodeFilter.SHOW_TEXT);
-          const found: string[] = [];
-          for (let n = walker.nextNode(); n; n = walker.nextNode()) {
-            if (n.parentElement?.closest("[lang=ru]")) continue;
-            if (/[А-Яа-яЁё]/.test(n.textContent ?? "")) found.push(n.textContent!.trim());
-          }
-          return found;
-        });
-        expect(russian).toEqual([]);
-      }
+      if (lang === "en") expect(await russianIn(page)).toEqual([]);
       await page.screenshot({ path: path.join(artifacts, `analyzer-${lang}-${theme}.png`), fullPage: true });
     });
   }

@@ -132,6 +132,24 @@ test("no Steam: the page says why and the picked folder finds the game; a cancel
   expect(call.args).toEqual({ overridePath: steam.game });
 });
 
+test("English without Steam: the explanation, the picker and the refused folder carry no Russian", async ({ page, steam }) => {
+  serving = await serve(steam, { env: { APPDATA: steam.appdata, HOME: steam.root }, system: MACHINE_SYSTEM });
+  await prefs(page, "en", "dark");
+  await page.goto(serving.url);
+  const section = page.getByTestId("cs2-not-found");
+  await expect(page.getByTestId("not-found-reason")).toContainText("Steam was not found on this computer");
+  await section.getByRole("button", { name: "Choose folder" }).click();
+  const dialog = page.getByRole("dialog", { name: "Choose the Counter-Strike 2 folder" });
+  await expect(dialog.getByRole("button", { name: "Cancel" })).toBeVisible();
+  await dialog.getByRole("textbox").fill(steam.root);
+  await dialog.getByRole("button", { name: "Choose" }).click();
+  await expect(page.getByTestId("not-found-reason")).toHaveAttribute("data-reason", "folder_rejected");
+  await expect(section).toContainText(`cs2.exe was not found in the chosen folder: ${steam.root}`);
+  const russian = await page.locator("body").evaluate((body) => (/[А-Яа-яЁё]/.test(body.innerText) ? body.innerText : ""));
+  expect(russian).toBe("");
+  await page.screenshot({ path: path.join(artifacts, "dashboard-no-steam-en-dark.png"), fullPage: true });
+});
+
 test("Steam without the game says so", async ({ page, steam }) => {
   const machine = withSteam(steam);
   // Steam's root without the game's library folder: point the registry at a copy-less Steam.
@@ -192,10 +210,8 @@ for (const theme of ["dark", "light"] as const) {
         const russian = await page.locator("main").evaluate((main) => {
           const walker = document.createTreeWalker(main, NodeFilter.SHOW_TEXT);
           const found: string[] = [];
-          for (let n = walker.nextNode(); n; n = walker.nextNode()) {
-            if (n.parentElement?.closest("[lang=ru]")) continue;
+          for (let n = walker.nextNode(); n; n = walker.nextNode())
             if (/[А-Яа-яЁё]/.test(n.textContent ?? "")) found.push(n.textContent!.trim());
-          }
           const attrs = [...main.querySelectorAll("[placeholder],[aria-label],[title]")].flatMap((el) =>
             ["placeholder", "aria-label", "title"].map((a) => el.getAttribute(a) ?? "").filter((v) => /[А-Яа-яЁё]/.test(v)),
           );

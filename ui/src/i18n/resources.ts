@@ -19,6 +19,7 @@ export const resources = {
         later: "Later",
         language: "Language",
       },
+      folderPrompt: { cancel: "Cancel", choose: "Choose" },
       update: {
         title: "Halvex {{version}} is available",
         description: "Download the new installer and run it over the current version.",
@@ -73,6 +74,7 @@ export const resources = {
         later: "Позже",
         language: "Язык",
       },
+      folderPrompt: { cancel: "Отмена", choose: "Выбрать" },
       update: {
         title: "Доступна Halvex {{version}}",
         description: "Скачай новый installer и запусти его поверх текущей версии.",

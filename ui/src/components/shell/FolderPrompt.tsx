@@ -1,9 +1,11 @@
 import { FolderOpen } from "lucide-react";
 import { useEffect, useRef, useState } from "react";
+import { useTranslation } from "react-i18next";
 import { answerFolderPrompt, useFolderPromptStore } from "../../stores/folderPrompt";
 import { Button } from "../ui/Button";
 
 export function FolderPrompt() {
+  const { t } = useTranslation();
   const title = useFolderPromptStore((s) => s.title);
   const [value, setValue] = useState("");
   const input = useRef<HTMLInputElement>(null);
@@ -41,10 +43,10 @@ export function FolderPrompt() {
         />
         <div className="mt-5 flex justify-end gap-2">
           <Button variant="ghost" onClick={() => answerFolderPrompt(null)}>
-            Отмена
+            {t("folderPrompt.cancel")}
           </Button>
           <Button variant="primary" onClick={submit}>
-            Выбрать
+            {t("folderPrompt.choose")}
           </Button>
         </div>
       </div>

@@ -53,7 +53,8 @@ export default function AnalyzerPage() {
         setHistory((h) => pushSample(h, s));
       },
       onStutter: setLastStutter,
-      onVerdict: setVerdict,
+      // An unchanged verdict keeps its object, so the memoised panel is not redrawn.
+      onVerdict: (v) => setVerdict((old) => (old && JSON.stringify(old) === JSON.stringify(v) ? old : v)),
       onError: setError,
       setInterval: (fn, ms) => window.setInterval(fn, ms),
       clearInterval: (h) => window.clearInterval(h as number),
@@ -66,20 +67,23 @@ export default function AnalyzerPage() {
     };
   }, []);
 
-  const refreshProcesses = useCallback(async () => {
-    setProcessesLoading(true);
+  // The timed refresh is silent; only the player's own click spins the button.
+  const refreshProcesses = useCallback(async (shown: boolean) => {
+    if (shown) setProcessesLoading(true);
     try {
-      setProcesses(await api.getTopProcesses());
+      const list = await api.getTopProcesses();
+      setProcesses((old) => (JSON.stringify(old) === JSON.stringify(list) ? old : list));
     } catch (e) {
       setError(errorText(e));
     } finally {
-      setProcessesLoading(false);
+      if (shown) setProcessesLoading(false);
     }
   }, []);
+  const refreshProcessesNow = useCallback(() => void refreshProcesses(true), [refreshProcesses]);
 
   useEffect(() => {
-    void refreshProcesses();
-    const handle = window.setInterval(() => void refreshProcesses(), PROCESS_INTERVAL_MS);
+    void refreshProcesses(false);
+    const handle = window.setInterval(() => void refreshProcesses(false), PROCESS_INTERVAL_MS);
     return () => window.clearInterval(handle);
   }, [refreshProcesses]);
 
@@ -120,7 +124,8 @@ export default function AnalyzerPage() {
             )}
             data-testid="live-indicator"
           >
-            {sampling ? <Radio className="h-3.5 w-3.5 animate-pulse" /> : <CircleDot className="h-3.5 w-3.5" />}
+            {/* No endless pulse: an animation that never stops repaints the window every frame. */}
+            {sampling ? <Radio className="h-3.5 w-3.5" /> : <CircleDot className="h-3.5 w-3.5" />}
             {sampling ? t("live") : t("stopped")}
           </span>
           <Button className={recording ? undefined : LIGHT_PRIMARY} variant={recording ? "danger" : "primary"} onClick={() => void toggleRecording()} data-testid="record-button">
@@ -140,7 +145,7 @@ export default function AnalyzerPage() {
         </div>
         {recording && (
           <div className="flex items-center gap-2 rounded-lg border border-red-500/40 bg-red-500/10 px-4 py-2.5 text-[13px]" data-testid="recording-line">
-            <span className="h-2 w-2 animate-pulse rounded-full bg-red-500" />
+            <span className="h-2 w-2 rounded-full bg-red-500" />
             {t("recordingLine")}
             {lastStutter && <span className={cn("ml-auto text-xs font-semibold", toneText.red)}>{t("lastStutter")}</span>}
           </div>
@@ -171,7 +176,7 @@ export default function AnalyzerPage() {
             history={history}
             verdict={verdict}
             processes={processes}
-            onRefreshProcesses={() => void refreshProcesses()}
+            onRefreshProcesses={refreshProcessesNow}
             processesLoading={processesLoading}
           />
         </Tabs.Content>

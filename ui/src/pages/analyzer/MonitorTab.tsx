@@ -1,4 +1,5 @@
 import { Cpu, Gauge, HardDrive, MemoryStick, MonitorCog, RefreshCw } from "lucide-react";
+import { memo } from "react";
 import { useTranslation } from "react-i18next";
 import { Button } from "../../components/ui/Button";
 import { cn } from "../../components/ui/cn";
@@ -108,7 +109,7 @@ function Bar({ label, percent, color, value }: { label: string; percent: number;
         <span className="font-mono tabular-nums">{value}</span>
       </div>
       <div className="h-2 overflow-hidden rounded-full bg-muted" role="meter" aria-label={label} aria-valuenow={Math.round(p)} aria-valuemin={0} aria-valuemax={100}>
-        <div className="h-full rounded-full transition-[width] duration-500" style={{ width: `${p}%`, background: loadColor(p, color) }} />
+        <div className="h-full rounded-full" style={{ width: `${p}%`, background: loadColor(p, color) }} />
       </div>
     </div>
   );
@@ -164,7 +165,9 @@ const VERDICT_TONE: Record<string, Tone> = {
   thermal_gpu: "red",
 };
 
-function VerdictPanel({ verdict: v }: { verdict: BottleneckAnalysis }) {
+// The verdict and the process list change every five seconds, the samples every second: the
+// panels are memoised so a sample redraws only the cards and the bars.
+const VerdictPanel = memo(function VerdictPanel({ verdict: v }: { verdict: BottleneckAnalysis }) {
   const { t } = useTranslation("analyzer");
   const tone = VERDICT_TONE[v.bottleneck] ?? "muted";
   return (
@@ -218,9 +221,9 @@ function VerdictPanel({ verdict: v }: { verdict: BottleneckAnalysis }) {
       )}
     </section>
   );
-}
+});
 
-function ProcessPanel({ processes, onRefresh, loading }: { processes: ProcessInfo[]; onRefresh: () => void; loading: boolean }) {
+const ProcessPanel = memo(function ProcessPanel({ processes, onRefresh, loading }: { processes: ProcessInfo[]; onRefresh: () => void; loading: boolean }) {
   const { t } = useTranslation("analyzer");
   const interferers = processes.filter((p) => p.is_known_interferer);
   return (
@@ -286,4 +289,4 @@ function ProcessPanel({ processes, onRefresh, loading }: { processes: ProcessInf
       </div>
     </section>
   );
-}
+});

@@ -4,6 +4,7 @@ import { useTranslation } from "react-i18next";
 import { Link } from "react-router-dom";
 import { Button } from "../../components/ui/Button";
 import { actionPlan, planKeyName } from "../../lib/actionPlan";
+import { backendText } from "../../lib/backendTexts";
 import type { Lang } from "../../lib/language";
 import { formatDuration } from "../../lib/sessionCaption";
 import { cpuSliceColor, diskSliceColor, gpuSliceColor, timelineSlices } from "../../lib/sessionTimeline";
@@ -202,7 +203,7 @@ function Timeline({ session, lang }: { session: SessionData; lang: Lang }) {
                 key={k}
                 className="absolute top-0 z-20 h-3 w-1 -translate-x-1/2 rounded-sm"
                 style={{ left: `${Math.min((f.elapsed_ms / duration) * 100, 100)}%`, background: c.color }}
-                title={`[${c.label}] ${f.stutter_reason ?? ""}`}
+                title={`[${c.label}] ${backendText(f.stutter_reason ?? "", lang).text}`}
                 data-testid="stutter-marker"
               />
             );

@@ -19,9 +19,10 @@ export function SparkCard({
   icon: ReactNode;
 }) {
   const points = sparkPoints(values, W, H, max);
-  const last = points[points.length - 1];
+  // Four cards share 1280 px with the sidebar: the line goes under the figures there, and
+  // beside them only on wide windows.
   return (
-    <div className="panel flex items-start justify-between gap-3 p-4" data-testid="live-card">
+    <div className="panel flex flex-col gap-3 p-4 2xl:flex-row 2xl:items-start 2xl:justify-between" data-testid="live-card">
       <div className="min-w-0">
         <div className="flex items-center gap-2 text-xs font-medium text-muted-foreground">
           {icon}
@@ -36,14 +37,13 @@ export function SparkCard({
           ))}
         </div>
       </div>
-      <svg width={W} height={H} viewBox={`0 0 ${W} ${H}`} role="img" aria-label={chartLabel} className="shrink-0 overflow-visible">
+      <svg viewBox={`0 0 ${W} ${H}`} preserveAspectRatio="none" role="img" aria-label={chartLabel} className="h-[50px] w-full shrink-0 overflow-visible 2xl:w-[120px]">
         {[25, 50, 75].map((g) => (
-          <line key={g} x1={0} x2={W} y1={H - (g / 100) * H} y2={H - (g / 100) * H} stroke="currentColor" strokeOpacity={0.12} strokeWidth={1} />
+          <line key={g} x1={0} x2={W} y1={H - (g / 100) * H} y2={H - (g / 100) * H} stroke="currentColor" strokeOpacity={0.12} strokeWidth={1} vectorEffect="non-scaling-stroke" />
         ))}
         {points.length > 1 && (
-          <path d={polylinePath(points)} fill="none" stroke={color} strokeWidth={1.5} strokeLinejoin="round" data-testid="spark-line" />
+          <path d={polylinePath(points)} fill="none" stroke={color} strokeWidth={1.5} strokeLinejoin="round" vectorEffect="non-scaling-stroke" data-testid="spark-line" />
         )}
-        {last && <circle cx={last[0]} cy={last[1]} r={2.5} fill={color} />}
       </svg>
     </div>
   );

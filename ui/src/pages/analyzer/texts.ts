@@ -1,5 +1,5 @@
-// The Analyzer page's texts. Back-end texts (verdicts, reasons, deep-analysis issues) arrive
-// in the back end's own words and are shown as they are.
+// The Analyzer page's texts. Back-end texts (verdicts, reasons, deep-analysis issues) arrive in
+// Russian; the English interface translates them through lib/backendTexts.
 const ru = {
   title: "Анализатор системы",
   subtitle: "Мониторинг производительности CS2 в реальном времени",

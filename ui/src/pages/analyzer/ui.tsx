@@ -1,7 +1,9 @@
 // Small pieces the Analyzer's tabs share: colour tones readable in both themes, and number
 // and time formatting.
 import type { ReactNode } from "react";
+import { useTranslation } from "react-i18next";
 import { cn } from "../../components/ui/cn";
+import { backendText } from "../../lib/backendTexts";
 import type { Lang } from "../../lib/language";
 
 export type Tone = "red" | "orange" | "yellow" | "green" | "blue" | "purple" | "indigo" | "muted";
@@ -53,11 +55,16 @@ export function Figure({ label, value, tone, className }: { label: ReactNode; va
   );
 }
 
-/** Back-end texts come in Russian whatever the interface language; they say so for readers. */
-export function BackendText({ children, className, as: As = "span" }: { children: ReactNode; className?: string; as?: "span" | "p" | "div" | "li" | "h3" }) {
+/**
+ * A text the back end wrote (in Russian whatever the interface language): the English interface
+ * shows its translation, or the raw text marked as Russian when the table does not know it.
+ */
+export function BackendText({ children, className, as: As = "span" }: { children: string | null | undefined; className?: string; as?: "span" | "p" | "div" | "li" | "h3" }) {
+  const { i18n } = useTranslation();
+  const shown = backendText(children ?? "", i18n.language === "en" ? "en" : "ru");
   return (
-    <As lang="ru" className={className}>
-      {children}
+    <As lang={shown.lang} className={className}>
+      {shown.text}
     </As>
   );
 }

@@ -10,6 +10,7 @@ import { registerTexts } from "../../i18n";
 import { api, shell } from "../../lib/client";
 import { frequency, gigabytes, memoryUsePercent } from "../../lib/dashboardFigures";
 import { mouseFigures } from "../../lib/mouseFigures";
+import { backendText } from "../../lib/backendTexts";
 import { notFoundReason } from "../../lib/notFoundReason";
 import { useGameStore } from "../../stores/game";
 import { useGameSettingsStore } from "../../stores/gameSettings";
@@ -23,7 +24,7 @@ import { texts } from "./texts";
 registerTexts("dashboard", texts);
 
 export default function DashboardPage() {
-  const { t } = useTranslation("dashboard");
+  const { t, i18n } = useTranslation("dashboard");
   const { detection, loading: detecting, error: gameError, detect, selectProfile } = useGameDetection();
   const config = useGameStore((s) => s.config);
   const systemInfo = useGameStore((s) => s.systemInfo);
@@ -65,6 +66,8 @@ export default function DashboardPage() {
   };
 
   const reason = notFoundReason(detection, gameError);
+  // The back end refuses a folder in Russian; the English page shows its translation.
+  const errorShown = gameError ? backendText(gameError, i18n.language === "en" ? "en" : "ru") : null;
   const activeProfile = detection?.steam_id ?? null;
   const systemPending = !systemInfo && (systemLoading || !systemError);
 
@@ -188,7 +191,7 @@ export default function DashboardPage() {
                   onSelect={(p) => void selectProfile(p)}
                 />
               )}
-              {gameError && <p className="selectable mt-3 text-xs text-danger">{gameError}</p>}
+              {errorShown && <p lang={errorShown.lang} className="selectable mt-3 text-xs text-danger">{errorShown.text}</p>}
               <Button className="mt-4" variant="outline" size="sm" onClick={() => void pickFolder()} disabled={detecting}>
                 <FolderOpen className="h-3.5 w-3.5" />
                 {t("cs2.changePath")}
@@ -205,7 +208,7 @@ export default function DashboardPage() {
                   {t(`cs2.reasons.${reason}`)}
                 </p>
               )}
-              {gameError && <p className="selectable mt-1 font-mono text-xs text-danger">{gameError}</p>}
+              {errorShown && <p lang={errorShown.lang} className="selectable mt-1 font-mono text-xs text-danger">{errorShown.text}</p>}
               <p className="mt-2 text-[13px] text-muted-foreground">{t("cs2.notDetectedText")}</p>
               <Button className="mt-4 [.light_&]:bg-cyan-800" variant="primary" size="sm" onClick={() => void pickFolder()} disabled={detecting}>
                 {detecting ? <Loader2 className="h-3.5 w-3.5 animate-spin" /> : <Search className="h-3.5 w-3.5" />}
