@@ -1,5 +1,8 @@
 // The desktop bridge's message decoding: the caps that keep hostile page input out.
+#include <sstream>
+
 #include "app/bridge.h"
+#include "app/cli.h"
 #include "common/test_support.h"
 
 namespace halvex::test {
@@ -48,6 +51,22 @@ TEST(BridgeMessage, DecodesCallsAndRefusesMalformedOnes) {
     EXPECT_EQ(r->command, c.command) << c.what;
     EXPECT_EQ(r->args, c.args) << c.what;
   }
+}
+
+// A line nested past the limit is answered with an error like any bad line; the lines after it
+// are still answered (a deep enough line once overflowed the stack and ended the batch).
+TEST(BatchDepth, TooDeepALineIsAnsweredAndTheRestGoOn) {
+  auto platform = sim(Json::object());
+  std::istringstream in("{\"command\": \"is_recording\", \"args\": {\"a\": " + nested(100000) + "}}\n" +
+                        "{\"command\": \"is_recording\", \"args\": {\"a\": " + nested(63) + "}}\n" +
+                        "{\"command\": \"is_recording\", \"args\": {\"a\": " + nested(64) + "}}\n");
+  std::ostringstream out;
+  EXPECT_EQ(run_batch(*platform, in, out), 0);
+  auto lines = json_lines(out.str());
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0]["error"], "the arguments are nested deeper than 64 levels");
+  EXPECT_EQ(lines[1]["ok"], false);
+  EXPECT_EQ(lines[2]["error"], "the arguments are nested deeper than 64 levels");
 }
 
 }  // namespace
