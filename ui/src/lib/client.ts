@@ -84,6 +84,9 @@ export const api = {
   analyzeHardware: () => call<HardwareAnalysis>("analyze_hardware"),
   fetchProSettingsPlayer: (url: string) => call<ProPlayerSettings>("fetch_prosettings_player", { url }),
   checkSteamCloudSync: () => call<boolean>("check_steam_cloud_sync"),
+  // Asked before saving launch options: Steam rewrites localconfig.vdf when it exits.
+  checkSteamRunning: () =>
+    call<{ running: boolean; warning_en: string | null; warning_ru: string | null }>("check_steam_running"),
   getCsLaunchOptions: (steamPath: string, steamId: string) =>
     call<string | null>("get_cs2_launch_options", { steamPath, steamId }),
   setCsLaunchOptions: (steamPath: string, steamId: string, options: string) =>
