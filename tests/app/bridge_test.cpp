@@ -67,6 +67,15 @@ TEST(BatchDepth, TooDeepALineIsAnsweredAndTheRestGoOn) {
   EXPECT_EQ(lines[0]["error"], "the arguments are nested deeper than 64 levels");
   EXPECT_EQ(lines[1]["ok"], false);
   EXPECT_EQ(lines[2]["error"], "the arguments are nested deeper than 64 levels");
+
+  // `halvex call` takes the arguments alone: 64 levels pass the check, 65 do not.
+  for (int depth : {100000, 65, 64}) {
+    std::ostringstream o, e;
+    int code = run_call(*platform, "is_recording", "{\"a\": " + nested(depth - 1) + "}", o, e);
+    bool refused = e.str().find("nested deeper than 64 levels") != std::string::npos;
+    EXPECT_EQ(refused, depth > 64) << depth << ": " << e.str();
+    if (refused) EXPECT_EQ(code, 2);
+  }
 }
 
 }  // namespace
