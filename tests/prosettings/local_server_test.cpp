@@ -148,6 +148,20 @@ class LocalSite : public ::testing::Test {
        [](const std::string&) {
          return Reply{302, "", "", "/players/loop/"};
        }},
+      // Off the site: a redirect to an admin page on the machine itself.
+      {"/players/away/",
+       [](const std::string&) {
+         return Reply{302, "", "", "http://127.0.0.1:1/admin"};
+       }},
+      // Past the 4 MiB cap: as sent, and only once unpacked (a few KiB of gzip).
+      {"/players/huge/",
+       [](const std::string&) {
+         return Reply{200, "text/html", std::string(5u << 20, 'x'), ""};
+       }},
+      {"/players/bomb/",
+       [](const std::string&) {
+         return Reply{200, "text/html", gzip_of_zeros(64u << 20), "", "gzip"};
+       }},
   }};
   std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(server_.port()) + path; }
 };
