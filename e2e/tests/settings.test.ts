@@ -1,7 +1,9 @@
 // The Settings page against the real back end and the fixture's files on disk.
-import { readFileSync } from "node:fs";
+import AxeBuilder from "@axe-core/playwright";
+import type { Page } from "@playwright/test";
+import { mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import path from "node:path";
-import { BACKUP_NAME, BACKUP_TEXT, STEAM_ID, expect, openRoute, test } from "./harness";
+import { BACKUP_NAME, BACKUP_TEXT, STEAM_ID, artifacts, expect, openRoute, startServe, test } from "./harness";
 
 test("shows the detected game", async ({ app, steam }) => {
   await openRoute(app, "/settings");
@@ -58,4 +60,61 @@ test("lists the backups and restores one into the game's folder", async ({ app, 
   await app.getByRole("alertdialog").getByRole("button", { name: "Восстановить" }).click();
   await expect(app.getByText(`Восстановлено из ${BACKUP_NAME}`)).toBeVisible();
   expect(readFileSync(path.join(steam.cfg, "autoexec.cfg"), "utf8")).toBe(BACKUP_TEXT);
+});
+
+// The warning and its question; the rest of the page has its own checks.
+async function expectNoSeriousAxe(page: Page) {
+  const result = await new AxeBuilder({ page }).include('[role="alertdialog"]').include('[data-testid="steam-running"]').analyze();
+  const serious = result.violations.filter((v) => v.impact === "serious" || v.impact === "critical");
+  expect(serious.map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(" ")).join(", ")}`)).toEqual([]);
+}
+
+test("while Steam runs, warns and writes localconfig.vdf only when told to anyway", async ({ page, steam }) => {
+  // Its own server and two axe runs: slow on the shared machine.
+  test.setTimeout(180_000);
+  // The same machine with Steam's own process among the running ones.
+  const machine = JSON.parse(readFileSync(steam.machineFile, "utf8"));
+  machine.system = {
+    cpus: [{ brand: "CPU", mhz: 3000 }],
+    physical_cores: 1,
+    memory: { total_bytes: 17179869184, available_bytes: 8589934592 },
+    processes: [{ pid: 4100, name: "steam.exe", cpu_percent: 0.5, rss_bytes: 104857600 }],
+  };
+  writeFileSync(steam.machineFile, JSON.stringify(machine, null, 2));
+  const serving = await startServe(steam.machineFile);
+  mkdirSync(artifacts, { recursive: true });
+  try {
+    await page.goto(serving.url);
+    await openRoute(page, "/settings");
+    const section = page.locator("section", { hasText: "Launch Options" });
+    await expect(section.getByTestId("steam-running")).toContainText("При выходе Steam перезаписывает localconfig.vdf");
+    await section.getByRole("button", { name: "Сохранить в Steam" }).click();
+    const dialog = page.getByRole("alertdialog");
+    await expect(dialog).toContainText("Steam запущен");
+    await expectNoSeriousAxe(page);
+    await page.screenshot({ path: path.join(artifacts, "settings-steam-running-dark-ru.png") });
+    await dialog.getByRole("button", { name: "Отмена" }).click();
+    await expect(dialog).toBeHidden();
+    expect(readFileSync(steam.localconfig, "utf8")).toMatch(/"LaunchOptions"\s+"-novid -high"/);
+
+    await section.getByRole("button", { name: "Сохранить в Steam" }).click();
+    await dialog.getByRole("button", { name: "Всё равно сохранить" }).click();
+    await expect(page.getByText("Launch options сохранены в Steam!")).toBeVisible();
+    expect(readFileSync(`${steam.localconfig}.bak`, "utf8")).toMatch(/"LaunchOptions"\s+"-novid -high"/);
+
+    await page.evaluate(() => {
+      localStorage.setItem("theme-storage", JSON.stringify({ state: { theme: "light" }, version: 0 }));
+      localStorage.setItem("halvex.app.lang", "en");
+    });
+    await page.reload();
+    const banner = page.getByTestId("steam-running");
+    await expect(banner).toContainText("Steam rewrites localconfig.vdf when it exits");
+    await banner.scrollIntoViewIfNeeded();
+    await page.locator("section", { hasText: "Launch Options" }).getByRole("button", { name: /Сохранить в Steam|Save/ }).click();
+    await expect(page.getByRole("alertdialog")).toContainText("Steam is running");
+    await expectNoSeriousAxe(page);
+    await page.screenshot({ path: path.join(artifacts, "settings-steam-running-light-en.png") });
+  } finally {
+    await serving.stop();
+  }
 });

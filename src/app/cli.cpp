@@ -99,6 +99,10 @@ int run_call(platform::Platform& p, const std::string& command, const std::strin
              std::ostream& err) {
   Json args = Json::object();
   if (!json_args.empty()) {
+    if (json_nesting_exceeds(json_args, kMaxJsonDepth)) {
+      err << "halvex: the arguments are nested deeper than " << kMaxJsonDepth << " levels\n";
+      return 2;
+    }
     args = Json::parse(json_args, nullptr, false);
     if (args.is_discarded()) {
       err << "halvex: the arguments are not valid JSON\n";
@@ -130,8 +134,13 @@ int run_batch(platform::Platform& p, std::istream& in, std::ostream& out) {
       if (!line.empty() && line.back() == '\r') line.pop_back();
       if (line.find_first_not_of(" \t") == std::string::npos) continue;
       Json answer;
-      Json req = Json::parse(line, nullptr, false);
-      if (req.is_discarded() || !req.is_object()) {
+      // Checked before parsing: the reader recurses once per level, and a deep enough line would
+      // overflow the stack and leave every later line unanswered. The line adds one level.
+      bool too_deep = json_nesting_exceeds(line, kMaxJsonDepth + 1);
+      Json req = too_deep ? Json() : Json::parse(line, nullptr, false);
+      if (too_deep) {
+        answer["error"] = "the arguments are nested deeper than " + std::to_string(kMaxJsonDepth) + " levels";
+      } else if (req.is_discarded() || !req.is_object()) {
         answer["error"] = "batch line is not a JSON object";
       } else if (req.contains("advance_ms")) {
         if (!req["advance_ms"].is_number_unsigned()) {

@@ -11,8 +11,8 @@
 namespace halvex {
 
 namespace {
-// The 45 command names in the order of the interface's table; `halvex commands` lists them so.
-constexpr std::array<std::string_view, 45> kCommandOrder = {
+// The 46 command names in the order of the interface's table; `halvex commands` lists them so.
+constexpr std::array<std::string_view, 46> kCommandOrder = {
     "get_system_info",
     "detect_cs2",
     "read_current_config",
@@ -54,6 +54,7 @@ constexpr std::array<std::string_view, 45> kCommandOrder = {
     "recommend_video_settings",
     "fetch_prosettings_player",
     "check_steam_cloud_sync",
+    "check_steam_running",
     "get_cs2_launch_options",
     "set_cs2_launch_options",
     "start_cs2_watcher",

@@ -183,7 +183,12 @@ using FsHandler = std::function<void(const FsEvent&)>;
 struct HttpResponse {
   int status = 0;
   std::string body;  // decoded to UTF-8 by the declared character set
+  // With max_redirects 0, a redirect is answered as it is: its target, resolved to a full address.
+  std::string location;
 };
+
+// An answer larger than this, on the wire or decompressed, fails as a read error.
+inline constexpr size_t kHttpMaxBodyBytes = 4u << 20;
 
 struct HttpError {
   enum Stage { Client, Network, Read } stage = Network;

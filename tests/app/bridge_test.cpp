@@ -1,5 +1,8 @@
 // The desktop bridge's message decoding: the caps that keep hostile page input out.
+#include <sstream>
+
 #include "app/bridge.h"
+#include "app/cli.h"
 #include "common/test_support.h"
 
 namespace halvex::test {
@@ -47,6 +50,31 @@ TEST(BridgeMessage, DecodesCallsAndRefusesMalformedOnes) {
     ASSERT_TRUE(r) << c.what << ": " << r.error();
     EXPECT_EQ(r->command, c.command) << c.what;
     EXPECT_EQ(r->args, c.args) << c.what;
+  }
+}
+
+// A line nested past the limit is answered with an error like any bad line; the lines after it
+// are still answered (a deep enough line once overflowed the stack and ended the batch).
+TEST(BatchDepth, TooDeepALineIsAnsweredAndTheRestGoOn) {
+  auto platform = sim(Json::object());
+  std::istringstream in("{\"command\": \"is_recording\", \"args\": {\"a\": " + nested(100000) + "}}\n" +
+                        "{\"command\": \"is_recording\", \"args\": {\"a\": " + nested(63) + "}}\n" +
+                        "{\"command\": \"is_recording\", \"args\": {\"a\": " + nested(64) + "}}\n");
+  std::ostringstream out;
+  EXPECT_EQ(run_batch(*platform, in, out), 0);
+  auto lines = json_lines(out.str());
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0]["error"], "the arguments are nested deeper than 64 levels");
+  EXPECT_EQ(lines[1]["ok"], false);
+  EXPECT_EQ(lines[2]["error"], "the arguments are nested deeper than 64 levels");
+
+  // `halvex call` takes the arguments alone: 64 levels pass the check, 65 do not.
+  for (int depth : {100000, 65, 64}) {
+    std::ostringstream o, e;
+    int code = run_call(*platform, "is_recording", "{\"a\": " + nested(depth - 1) + "}", o, e);
+    bool refused = e.str().find("nested deeper than 64 levels") != std::string::npos;
+    EXPECT_EQ(refused, depth > 64) << depth << ": " << e.str();
+    if (refused) EXPECT_EQ(code, 2);
   }
 }
 

@@ -25,9 +25,9 @@ std::vector<std::string> client_command_names() {
   return names;
 }
 
-TEST(CommandRegistry, HoldsEachOfTheFortyFiveCommandsOnce) {
+TEST(CommandRegistry, HoldsEachOfTheFortySixCommandsOnce) {
   auto names = command_registry().names();
-  EXPECT_EQ(names.size(), 45u);
+  EXPECT_EQ(names.size(), 46u);
   EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), names.size());
   EXPECT_EQ(names.front(), "get_system_info");
   EXPECT_EQ(names.back(), "stop_cs2_watcher");

@@ -99,6 +99,45 @@ TEST(DeepAnalysis, RuleBoundaries) {
   }
 }
 
+// Every group firing at once, at its first and at its second line: the issues come in rule order.
+TEST(DeepAnalysis, AllGroupsAtOnceInRuleOrder) {
+  struct Case {
+    const char* what;
+    std::function<void(RealtimeStats&)> set;
+    std::vector<ProcessInfo> processes;
+    std::vector<std::string> expected;
+  };
+  std::vector<Case> cases = {
+      {"first lines",
+       [](auto& s) {
+         s.cpu_temp_celsius = 96, s.gpu_temp_celsius = 88, s.nvme_temp_celsius = 80;
+         s.gpu_vram_used_mb = 7782, s.gpu_vram_total_mb = 8192;
+         s.ram_usage_percent = 90, s.cpu_usage_percent = 95, s.gpu_usage_percent = 2;
+         s.disk_read_mbps = 400, s.disk_write_mbps = 150;
+       },
+       {flagged("chrome.exe", 2)},
+       {"critical/thermal", "critical/thermal", "critical/vram", "critical/ram", "critical/cpu", "warning/gpu",
+        "info/process", "info/os", "warning/ssd", "warning/ssd", "critical/ssd", "info/os"}},
+      {"second lines",
+       [](auto& s) {
+         s.cpu_temp_celsius = 90, s.gpu_temp_celsius = 85, s.nvme_temp_celsius = 70;
+         s.gpu_vram_used_mb = 6554, s.gpu_vram_total_mb = 8192;
+         s.ram_usage_percent = 80, s.cpu_usage_percent = 80, s.gpu_usage_percent = 45;
+         s.disk_write_mbps = 150;
+       },
+       {flagged("a.exe", 2), flagged("b.exe", 2), flagged("c.exe", 2), flagged("d.exe", 2)},
+       {"warning/thermal", "warning/thermal", "warning/vram", "warning/ram", "warning/cpu", "warning/process",
+        "info/os", "warning/ssd", "warning/ssd", "info/os"}},
+  };
+  for (const auto& c : cases) {
+    auto s = idle();
+    c.set(s);
+    std::vector<std::string> got;
+    for (const auto& i : deep_analyze(s, c.processes).issues) got.push_back(i.severity + "/" + i.category);
+    EXPECT_EQ(got, c.expected) << c.what;
+  }
+}
+
 TEST(DeepAnalysis, InterferingProcesses) {
   auto s = idle();
   auto d =

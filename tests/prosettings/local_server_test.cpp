@@ -24,6 +24,7 @@ struct Reply {
   std::string content_type;
   std::string body;
   std::string location;
+  std::string encoding;
 };
 using Handler = std::function<Reply(const std::string& user_agent)>;
 
@@ -80,6 +81,7 @@ class LoopbackServer {
                        " X\r\nConnection: close\r\nContent-Length: " + std::to_string(r.body.size()) + "\r\n";
     if (!r.content_type.empty()) head += "Content-Type: " + r.content_type + "\r\n";
     if (!r.location.empty()) head += "Location: " + r.location + "\r\n";
+    if (!r.encoding.empty()) head += "Content-Encoding: " + r.encoding + "\r\n";
     std::string out = head + "\r\n" + r.body;
     for (size_t sent = 0; sent < out.size();) {
       ssize_t n = ::send(c, out.data() + sent, out.size() - sent, MSG_NOSIGNAL);
@@ -94,6 +96,19 @@ class LoopbackServer {
   std::atomic<bool> stop_{false};
   std::thread thread_;
 };
+
+// A small gzip stream that expands to `size` zero bytes.
+std::string gzip_of_zeros(size_t size) {
+  std::string cmd = "head -c " + std::to_string(size) + " /dev/zero | gzip -c";
+  std::string out;
+  if (FILE* p = ::popen(cmd.c_str(), "r")) {
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    ::pclose(p);
+  }
+  return out;
+}
 
 class LocalSite : public ::testing::Test {
  protected:
@@ -132,6 +147,20 @@ class LocalSite : public ::testing::Test {
       {"/players/loop/",
        [](const std::string&) {
          return Reply{302, "", "", "/players/loop/"};
+       }},
+      // Off the site: a redirect to an admin page on the machine itself.
+      {"/players/away/",
+       [](const std::string&) {
+         return Reply{302, "", "", "http://127.0.0.1:1/admin"};
+       }},
+      // Past the 4 MiB cap: as sent, and only once unpacked (a few KiB of gzip).
+      {"/players/huge/",
+       [](const std::string&) {
+         return Reply{200, "text/html", std::string(5u << 20, 'x'), ""};
+       }},
+      {"/players/bomb/",
+       [](const std::string&) {
+         return Reply{200, "text/html", gzip_of_zeros(64u << 20), "", "gzip"};
        }},
   }};
   std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(server_.port()) + path; }
@@ -179,6 +208,23 @@ TEST_F(LocalSite, TransportFailures) {
   ASSERT_FALSE(scheme);
 }
 
+TEST_F(LocalSite, AnswersOverTheCapFailWhetherSentOrUnpacked) {
+  for (const char* path : {"/players/huge/", "/players/bomb/"}) {
+    SCOPED_TRACE(path);
+    auto r = platform::host_http_get(url(path), kUserAgent, kMaxRedirects);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().stage, platform::HttpError::Read);
+    EXPECT_EQ(r.error().message, "the answer is larger than 4 MiB");
+  }
+}
+
+TEST_F(LocalSite, WithoutRedirectsTheTargetIsReported) {
+  auto r = platform::host_http_get(url("/players/moved/"), kUserAgent, 0);
+  ASSERT_TRUE(r) << r.error().message;
+  EXPECT_EQ(r->status, 301);
+  EXPECT_EQ(r->location, url("/players/b1t/"));
+}
+
 // The whole command on a platform whose HTTP goes to the loopback server in place of the site.
 class LoopbackSite final : public platform::Platform {
  public:
@@ -211,7 +257,10 @@ class LoopbackSite final : public platform::Platform {
     std::string site = "https://" + std::string(kProSettingsHost);
     std::string local(url);
     if (local.starts_with(site)) local = origin_ + local.substr(site.size());
-    return platform::host_http_get(local, agent, max_redirects);
+    auto r = platform::host_http_get(local, agent, max_redirects);
+    // The loopback server's own address stands for the site in a redirect's target too.
+    if (r && r->location.starts_with(origin_ + "/")) r->location = site + r->location.substr(origin_.size());
+    return r;
   }
   std::vector<std::string> requested;
 
@@ -244,9 +293,35 @@ TEST_F(LocalSite, CommandEndToEnd) {
   ASSERT_FALSE(loop);
   EXPECT_TRUE(loop.error().starts_with("Network error: ")) << loop.error();
 
+  const size_t before = site.requested.size();
   auto refused = dispatch(command_registry(), ctx, "fetch_prosettings_player", {{"url", url("/players/b1t/")}});
   EXPECT_EQ(refused.error(), "URL must be from " + host + "/players/");
-  EXPECT_EQ(site.requested.size(), 3u);  // the refused URL was never requested
+  EXPECT_EQ(site.requested.size(), before);  // the refused URL was never requested
+}
+
+TEST_F(LocalSite, EveryRedirectTargetPassesTheSiteCheckAndEverythingGoesOverHttps) {
+  auto base = test::sim(Json::object());
+  LoopbackSite site(*base, url(""));
+  NullEmitter emitter;
+  Context ctx(site, emitter);
+  const std::string host(kProSettingsHost);
+
+  auto away =
+      dispatch(command_registry(), ctx, "fetch_prosettings_player", {{"url", "https://" + host + "/players/away/"}});
+  EXPECT_EQ(away.error(), "Network error: redirected away from " + host + "/players/ to http://127.0.0.1:1/admin");
+  EXPECT_EQ(site.requested, std::vector<std::string>{"https://" + host + "/players/away/"});
+
+  site.requested.clear();
+  auto moved =
+      dispatch(command_registry(), ctx, "fetch_prosettings_player", {{"url", "http://" + host + "/players/moved/"}});
+  ASSERT_TRUE(moved) << moved.error();
+  EXPECT_EQ((*moved)["source_url"], "http://" + host + "/players/moved/");  // the argument as given
+  EXPECT_EQ(site.requested,
+            (std::vector<std::string>{"https://" + host + "/players/moved/", "https://" + host + "/players/b1t/"}));
+
+  auto huge =
+      dispatch(command_registry(), ctx, "fetch_prosettings_player", {{"url", "https://" + host + "/players/huge/"}});
+  EXPECT_EQ(huge.error(), "Read error: the answer is larger than 4 MiB");
 }
 
 }  // namespace

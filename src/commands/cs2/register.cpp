@@ -2,6 +2,7 @@
 #include "commands/cs2/config.h"
 #include "commands/cs2/detect.h"
 #include "commands/cs2/launch_options.h"
+#include "commands/cs2/steam_running.h"
 #include "commands/cs2/video.h"
 #include "commands/areas.h"
 #include "lib/dispatcher.h"
@@ -40,6 +41,8 @@ void register_cs2_commands(Registry& r) {
     auto cfg = a.required<std::string>("cfgPath");
     return to_json_result(cs2::restore_backup(c, backup, cfg));
   });
+  r.add("check_steam_running",
+        [](Context& c, const Args&) -> Result<Json> { return cs2::check_steam_running(c).to_json(); });
   r.add("check_steam_cloud_sync",
         [](Context& c, const Args&) -> Result<Json> { return Json(cs2::check_steam_cloud_sync(c)); });
   r.add("get_cs2_launch_options", [](Context& c, const Args& a) -> Result<Json> {

@@ -336,18 +336,37 @@ ProPlayerSettings parse_player_page(std::string_view html, std::string_view url)
   return s;
 }
 
+std::string https_address(std::string_view url) {
+  size_t scheme_end = url.find("://");
+  if (scheme_end != std::string_view::npos && text::lower_ascii(url.substr(0, scheme_end)) == "http")
+    return "https" + std::string(url.substr(scheme_end));
+  return std::string(url);
+}
+
 Result<std::string> fetch_page(Context& ctx, const std::string& url) {
-  auto response = ctx.platform().http_get(url, kUserAgent, kMaxRedirects);
-  if (!response) {
-    const auto& e = response.error();
-    switch (e.stage) {
-      case platform::HttpError::Client: return fail(e.message);
-      case platform::HttpError::Network: return fail("Network error: " + e.message);
-      case platform::HttpError::Read: return fail("Read error: " + e.message);
+  // Redirects are followed here, one at a time, so that every address reached passes the same
+  // check as the first one; all of them over https.
+  std::string address = https_address(url);
+  for (int hops = 0;; ++hops) {
+    auto response = ctx.platform().http_get(address, kUserAgent, 0);
+    if (!response) {
+      const auto& e = response.error();
+      switch (e.stage) {
+        case platform::HttpError::Client: return fail(e.message);
+        case platform::HttpError::Network: return fail("Network error: " + e.message);
+        case platform::HttpError::Read: return fail("Read error: " + e.message);
+      }
     }
+    bool redirect = response->status >= 300 && response->status < 400 && !response->location.empty();
+    // Any other status: a 404 page is parsed like any other.
+    if (!redirect) return std::move(response->body);
+    if (hops >= kMaxRedirects) return fail("Network error: more than " + std::to_string(kMaxRedirects) + " redirects");
+    std::string next = https_address(response->location);
+    if (!is_player_url(next))
+      return fail("Network error: redirected away from " + std::string(kProSettingsHost) + "/players/ to " +
+                  response->location);
+    address = std::move(next);
   }
-  // Any status: a 404 page is parsed like any other.
-  return std::move(response->body);
 }
 
 Result<ProPlayerSettings> fetch_prosettings_player(Context& ctx, const std::string& url) {

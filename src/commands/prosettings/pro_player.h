@@ -62,6 +62,10 @@ struct ProPlayerSettings {
 // True for an http(s) URL on the site's host (or its www. form) whose path starts with /players/.
 bool is_player_url(std::string_view url, std::string_view host = kProSettingsHost);
 
+// The address with an http scheme made https; any other address as it is.
+std::string https_address(std::string_view url);
+
+// Follows redirects itself, each target checked like the first address; https only.
 Result<std::string> fetch_page(Context& ctx, const std::string& url);
 ProPlayerSettings parse_player_page(std::string_view html, std::string_view url);
 Result<ProPlayerSettings> fetch_prosettings_player(Context& ctx, const std::string& url);

@@ -15,10 +15,35 @@ namespace halvex::platform {
 
 namespace {
 
+// The body as it arrives, decompressed; a page past the cap ends the transfer (a small compressed
+// answer can expand to gigabytes).
+struct Body {
+  std::string bytes;
+  bool too_large = false;
+};
+
 size_t append_body(char* data, size_t size, size_t count, void* user) {
-  static_cast<std::string*>(user)->append(data, size * count);
-  return size * count;
+  auto* body = static_cast<Body*>(user);
+  size_t n = size * count;
+  if (body->bytes.size() + n > kHttpMaxBodyBytes) {
+    body->too_large = true;
+    return 0;
+  }
+  body->bytes.append(data, n);
+  return n;
 }
+
+// Bytes on the wire, before decompression.
+int watch_progress(void* user, curl_off_t, curl_off_t received, curl_off_t, curl_off_t) {
+  auto* body = static_cast<Body*>(user);
+  if (received > static_cast<curl_off_t>(kHttpMaxBodyBytes)) {
+    body->too_large = true;
+    return 1;
+  }
+  return 0;
+}
+
+std::string too_large_text() { return "the answer is larger than " + std::to_string(kHttpMaxBodyBytes >> 20) + " MiB"; }
 
 struct CurlEasy {
   CURL* h = curl_easy_init();
@@ -98,13 +123,14 @@ std::expected<HttpResponse, HttpError> host_http_get(std::string_view url, std::
 
   CurlEasy curl;
   if (!curl.h) return std::unexpected(HttpError{HttpError::Client, "failed to initialise the HTTP client"});
-  std::string body;
+  Body body;
   char error_text[CURL_ERROR_SIZE] = {0};
   std::string url_text(url), agent(user_agent);
   auto set_ok = [](CURLcode rc) { return rc == CURLE_OK; };
   bool ok = set_ok(curl_easy_setopt(curl.h, CURLOPT_URL, url_text.c_str())) &&
             set_ok(curl_easy_setopt(curl.h, CURLOPT_USERAGENT, agent.c_str())) &&
-            set_ok(curl_easy_setopt(curl.h, CURLOPT_FOLLOWLOCATION, 1L)) &&
+            // No redirect is followed when none is allowed: the caller sees the target and decides.
+            set_ok(curl_easy_setopt(curl.h, CURLOPT_FOLLOWLOCATION, max_redirects > 0 ? 1L : 0L)) &&
             set_ok(curl_easy_setopt(curl.h, CURLOPT_MAXREDIRS, static_cast<long>(max_redirects))) &&
             set_ok(curl_easy_setopt(curl.h, CURLOPT_PROTOCOLS_STR, "http,https")) &&
             set_ok(curl_easy_setopt(curl.h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https")) &&
@@ -116,12 +142,18 @@ std::expected<HttpResponse, HttpError> host_http_get(std::string_view url, std::
             set_ok(curl_easy_setopt(curl.h, CURLOPT_LOW_SPEED_TIME, 60L)) &&
             set_ok(curl_easy_setopt(curl.h, CURLOPT_ERRORBUFFER, error_text)) &&
             set_ok(curl_easy_setopt(curl.h, CURLOPT_WRITEFUNCTION, append_body)) &&
-            set_ok(curl_easy_setopt(curl.h, CURLOPT_WRITEDATA, &body));
+            set_ok(curl_easy_setopt(curl.h, CURLOPT_WRITEDATA, &body)) &&
+            set_ok(curl_easy_setopt(curl.h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kHttpMaxBodyBytes))) &&
+            set_ok(curl_easy_setopt(curl.h, CURLOPT_XFERINFOFUNCTION, watch_progress)) &&
+            set_ok(curl_easy_setopt(curl.h, CURLOPT_XFERINFODATA, &body)) &&
+            set_ok(curl_easy_setopt(curl.h, CURLOPT_NOPROGRESS, 0L));
   if (!ok) return std::unexpected(HttpError{HttpError::Client, "failed to configure the HTTP client"});
 
   CURLcode rc = curl_easy_perform(curl.h);
   long status = 0;
   curl_easy_getinfo(curl.h, CURLINFO_RESPONSE_CODE, &status);
+  if (rc != CURLE_OK && (body.too_large || rc == CURLE_FILESIZE_EXCEEDED))
+    return std::unexpected(HttpError{HttpError::Read, too_large_text()});
   if (rc != CURLE_OK) {
     std::string message = error_text[0] ? std::string(error_text) : std::string(curl_easy_strerror(rc));
     message = "error sending request for url (" + url_text + "): " + message;
@@ -131,7 +163,12 @@ std::expected<HttpResponse, HttpError> host_http_get(std::string_view url, std::
   char* content_type = nullptr;
   curl_easy_getinfo(curl.h, CURLINFO_CONTENT_TYPE, &content_type);
   std::string charset = content_type ? charset_of_content_type(content_type) : std::string();
-  return HttpResponse{static_cast<int>(status), decode_to_utf8(body, charset)};
+  HttpResponse out{static_cast<int>(status), decode_to_utf8(body.bytes, charset), {}};
+  if (max_redirects == 0) {
+    char* target = nullptr;
+    if (curl_easy_getinfo(curl.h, CURLINFO_REDIRECT_URL, &target) == CURLE_OK && target) out.location = target;
+  }
+  return out;
 }
 
 }  // namespace halvex::platform

@@ -638,7 +638,7 @@ std::expected<HttpResponse, HttpError> SimPlatform::http_get(std::string_view ur
   if (it == impl_->http.end())
     return std::unexpected(HttpError{HttpError::Network, "error sending request for url (" + std::string(url) + ")"});
   if (it->second.error) return std::unexpected(HttpError{HttpError::Network, *it->second.error});
-  return HttpResponse{it->second.status, it->second.body};
+  return HttpResponse{it->second.status, it->second.body, {}};
 }
 
 }  // namespace halvex::platform

@@ -1,8 +1,14 @@
 // HTTP GET through WinHTTP. Redirects are followed here rather than by WinHTTP so that the limit
-// and its error are the same as on every other platform; the body is decoded by the declared
-// character set.
+// and its error are the same as on every other platform, and so that none leaves the first host or
+// goes from https to http; with no redirect allowed, a redirect is answered with its target for the
+// caller to check. The body is capped like everywhere else (WinHTTP is not asked to decompress, so
+// the bytes read are the bytes sent) and decoded by the declared character set.
 #include <windows.h>
 #include <winhttp.h>
+
+#include <map>
+#include <mutex>
+#include <optional>
 
 #include "lib/files.h"
 #include "platform/host.h"
@@ -140,24 +146,49 @@ std::wstring resolve(const Target& base, const std::wstring& location) {
   return base.origin() + dir + location;
 }
 
+// One session for the process (one per user agent, and the program sends one): WinHTTP keeps its
+// connections and proxy detection per session.
+HINTERNET shared_session(const std::wstring& agent) {
+  static std::mutex m;
+  static std::map<std::wstring, Internet> sessions;
+  std::lock_guard lock(m);
+  auto it = sessions.find(agent);
+  if (it != sessions.end()) return it->second.h;
+  HINTERNET s = WinHttpOpen(agent.c_str(), WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY, WINHTTP_NO_PROXY_NAME,
+                            WINHTTP_NO_PROXY_BYPASS, 0);
+  // Before Windows 8.1 (and under some Wine versions) the automatic proxy kind is unknown.
+  if (!s)
+    s = WinHttpOpen(agent.c_str(), WINHTTP_ACCESS_TYPE_DEFAULT_PROXY, WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS,
+                    0);
+  if (!s) return nullptr;
+  // Name resolution, connecting and sending 30 s each, as elsewhere; a stalled answer is abandoned
+  // after a minute rather than left hanging.
+  WinHttpSetTimeouts(s, 30000, 30000, 30000, 60000);
+  sessions.try_emplace(agent, s);
+  return s;
+}
+
+std::string too_large_text() { return "the answer is larger than " + std::to_string(kHttpMaxBodyBytes >> 20) + " MiB"; }
+
 }  // namespace
 
 std::expected<HttpResponse, HttpError> host_http_get(std::string_view url, std::string_view user_agent,
                                                      int max_redirects) {
-  auto agent = widen(user_agent);
-  Internet session(WinHttpOpen(agent.c_str(), WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY, WINHTTP_NO_PROXY_NAME,
-                               WINHTTP_NO_PROXY_BYPASS, 0));
-  // Before Windows 8.1 (and under some Wine versions) the automatic proxy kind is unknown.
-  if (!session.h)
-    session.h = WinHttpOpen(agent.c_str(), WINHTTP_ACCESS_TYPE_DEFAULT_PROXY, WINHTTP_NO_PROXY_NAME,
-                            WINHTTP_NO_PROXY_BYPASS, 0);
-  if (!session.h) return std::unexpected(HttpError{HttpError::Client, winhttp_message(GetLastError())});
+  HINTERNET session = shared_session(widen(user_agent));
+  if (!session) return std::unexpected(HttpError{HttpError::Client, winhttp_message(GetLastError())});
 
   std::wstring current = widen(url);
+  std::optional<Target> first;
   for (int redirects = 0;; ++redirects) {
     auto target = crack(current);
     if (!target) return std::unexpected(target.error());
-    Internet connection(WinHttpConnect(session.h, target->host.c_str(), target->port, 0));
+    if (!first) {
+      first = *target;
+    } else if (text::lower_ascii(narrow(target->host)) != text::lower_ascii(narrow(first->host)) ||
+               (first->secure && !target->secure)) {
+      return std::unexpected(network("redirect to " + narrow(current) + " refused: another host or not https"));
+    }
+    Internet connection(WinHttpConnect(session, target->host.c_str(), target->port, 0));
     if (!connection.h) return std::unexpected(network(winhttp_message(GetLastError())));
     Internet request(WinHttpOpenRequest(connection.h, L"GET", target->path.c_str(), nullptr, WINHTTP_NO_REFERER,
                                         WINHTTP_DEFAULT_ACCEPT_TYPES, target->secure ? WINHTTP_FLAG_SECURE : 0));
@@ -172,16 +203,27 @@ std::expected<HttpResponse, HttpError> host_http_get(std::string_view url, std::
     WinHttpQueryHeaders(request.h, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER, WINHTTP_HEADER_NAME_BY_INDEX,
                         &status, &size, WINHTTP_NO_HEADER_INDEX);
     bool redirect = status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+    std::wstring location;
     if (redirect) {
-      auto location = header(request.h, WINHTTP_QUERY_LOCATION);
-      if (!location.empty()) {
-        if (redirects >= max_redirects)
-          return std::unexpected(network("too many redirects (more than " + std::to_string(max_redirects) + ")"));
-        current = resolve(*target, location);
-        continue;
+      auto header_value = header(request.h, WINHTTP_QUERY_LOCATION);
+      if (!header_value.empty()) {
+        location = resolve(*target, header_value);
+        if (max_redirects > 0) {
+          if (redirects >= max_redirects)
+            return std::unexpected(network("too many redirects (more than " + std::to_string(max_redirects) + ")"));
+          current = std::move(location);
+          continue;
+        }
       }
     }
 
+    // A declared length past the cap fails before anything is read.
+    DWORD declared = 0;
+    size = sizeof declared;
+    if (WinHttpQueryHeaders(request.h, WINHTTP_QUERY_CONTENT_LENGTH | WINHTTP_QUERY_FLAG_NUMBER,
+                            WINHTTP_HEADER_NAME_BY_INDEX, &declared, &size, WINHTTP_NO_HEADER_INDEX) &&
+        declared > kHttpMaxBodyBytes)
+      return std::unexpected(HttpError{HttpError::Read, too_large_text()});
     std::string body;
     for (;;) {
       char buf[16384];
@@ -189,10 +231,11 @@ std::expected<HttpResponse, HttpError> host_http_get(std::string_view url, std::
       if (!WinHttpReadData(request.h, buf, sizeof buf, &got))
         return std::unexpected(HttpError{HttpError::Read, winhttp_message(GetLastError())});
       if (got == 0) break;
+      if (body.size() + got > kHttpMaxBodyBytes) return std::unexpected(HttpError{HttpError::Read, too_large_text()});
       body.append(buf, got);
     }
     auto charset = charset_of(narrow(header(request.h, WINHTTP_QUERY_CONTENT_TYPE)));
-    return HttpResponse{static_cast<int>(status), decode_body(body, charset)};
+    return HttpResponse{static_cast<int>(status), decode_body(body, charset), narrow(location)};
   }
 }
 

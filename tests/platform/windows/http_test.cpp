@@ -62,6 +62,11 @@ class LoopbackServer {
       std::string next = left % 2 ? "/hop/" + std::to_string(left - 1) : std::to_string(left - 1);
       return reply("302 Found", "Location: " + next + "\r\n", "");
     }
+    if (path == "/away") return reply("302 Found", "Location: http://example.invalid/players/x\r\n", "");
+    // Past the 4 MiB cap: declared, and only found out while reading.
+    if (path == "/huge") return reply("200 OK", "", std::string(5u << 20, 'x'));
+    if (path == "/huge-unsized")
+      return "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + std::string(5u << 20, 'x');
     return reply("500 Internal Server Error", "", "unexpected " + path);
   }
 
@@ -137,6 +142,32 @@ TEST(WinHttp, FollowsRedirectsUpToTheLimit) {
   ASSERT_FALSE(beyond.has_value());
   EXPECT_EQ(beyond.error().stage, HttpError::Network);
   EXPECT_NE(beyond.error().message.find("too many redirects"), std::string::npos) << beyond.error().message;
+}
+
+TEST(WinHttp, RedirectsStayOnTheHostOrAreHandedToTheCaller) {
+  LoopbackServer server;
+  WindowsPlatform p;
+  auto away = p.http_get(server.url("/away"), kAgent, 10);
+  ASSERT_FALSE(away.has_value());
+  EXPECT_EQ(away.error().stage, HttpError::Network);
+  EXPECT_NE(away.error().message.find("refused"), std::string::npos) << away.error().message;
+
+  // With no redirect allowed the answer is the redirect itself, its target resolved.
+  auto handed = p.http_get(server.url("/hop/1"), kAgent, 0);
+  ASSERT_TRUE(handed.has_value()) << handed.error().message;
+  EXPECT_EQ(handed->status, 302);
+  EXPECT_EQ(handed->location, server.url("/hop/0"));
+}
+
+TEST(WinHttp, AnswersOverTheCapFail) {
+  LoopbackServer server;
+  WindowsPlatform p;
+  for (const char* path : {"/huge", "/huge-unsized"}) {
+    auto r = p.http_get(server.url(path), kAgent, 10);
+    ASSERT_FALSE(r.has_value()) << path;
+    EXPECT_EQ(r.error().stage, HttpError::Read) << path;
+    EXPECT_EQ(r.error().message, "the answer is larger than 4 MiB") << path;
+  }
 }
 
 TEST(WinHttp, TransportFailuresAreNetworkErrors) {

@@ -27,9 +27,9 @@ describe("command client", () => {
     calls.length = 0;
     for (const fn of Object.values(api)) await (fn as (...a: unknown[]) => Promise<unknown>)("a", "b", "c");
     const names = backendCommandNames();
-    expect(names).toHaveLength(45);
+    expect(names).toHaveLength(46);
     expect(new Set(calls.map(([c]) => c))).toEqual(new Set(names));
-    expect(calls).toHaveLength(45);
+    expect(calls).toHaveLength(46);
   });
 
   it.each([

@@ -1,5 +1,6 @@
 // The command client: one asynchronous function per back-end command, plus the shell
 // facilities (events, open with the system, folder picker, window operations, clipboard).
+import type { SteamRunningAnswer } from "./steamRunning";
 import { Access, chooseTransport, type FolderPrompter, type Transport } from "./transport";
 import type {
   AutoexecBackup, BottleneckAnalysis, ConfigChangedPayload, Cs2Config, Cs2Detection, DeepAnalysis,
@@ -84,6 +85,8 @@ export const api = {
   analyzeHardware: () => call<HardwareAnalysis>("analyze_hardware"),
   fetchProSettingsPlayer: (url: string) => call<ProPlayerSettings>("fetch_prosettings_player", { url }),
   checkSteamCloudSync: () => call<boolean>("check_steam_cloud_sync"),
+  // Asked before saving launch options: Steam rewrites localconfig.vdf when it exits.
+  checkSteamRunning: () => call<SteamRunningAnswer>("check_steam_running"),
   getCsLaunchOptions: (steamPath: string, steamId: string) =>
     call<string | null>("get_cs2_launch_options", { steamPath, steamId }),
   setCsLaunchOptions: (steamPath: string, steamId: string, options: string) =>

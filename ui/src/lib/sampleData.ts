@@ -135,6 +135,7 @@ export function sampleAnswer(command: string, args: Record<string, unknown>): un
     case "fetch_prosettings_player":
       throw new CommandError("Sample mode: not available outside the application");
     case "check_steam_cloud_sync": return false;
+    case "check_steam_running": return { running: false, warning_en: null, warning_ru: null };
     case "get_cs2_launch_options": return launchOptions;
     case "set_cs2_launch_options":
       launchOptions = String(args.options);

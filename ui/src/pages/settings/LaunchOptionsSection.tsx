@@ -1,4 +1,5 @@
 import { AlertTriangle, Check, Copy, Loader2, Rocket, Save } from "lucide-react";
+import * as AlertDialog from "@radix-ui/react-alert-dialog";
 import { useEffect, useMemo, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { Button } from "../../components/ui/Button";
@@ -10,6 +11,7 @@ import { describeError, errorText } from "../../lib/errors";
 import {
   LAUNCH_GROUPS, LAUNCH_OPTIONS, launchResult, recommendedSelection, splitCurrent, steamFolder, toggleOption,
 } from "../../lib/launchOptions";
+import { steamIsRunning } from "../../lib/steamRunning";
 import { notify } from "../../lib/toast";
 import { useGameStore } from "../../stores/game";
 import { texts } from "./texts";
@@ -30,6 +32,10 @@ export function LaunchOptionsSection() {
   const [current, setCurrent] = useState<string | null>(null);
   const [saving, setSaving] = useState(false);
   const [copied, setCopied] = useState(false);
+  // Steam rewrites localconfig.vdf when it exits, so a save made while it runs is lost: the editor
+  // warns when it opens and asks again before saving.
+  const [steamRunning, setSteamRunning] = useState(false);
+  const [asking, setAsking] = useState(false);
   const result = launchResult(selection, others);
 
   useEffect(() => {
@@ -44,6 +50,10 @@ export function LaunchOptionsSection() {
         if (split.ticked) setSelection(split.ticked);
         setOthers(split.others);
       },
+      () => undefined,
+    );
+    api.checkSteamRunning().then(
+      (answer) => live && setSteamRunning(steamIsRunning(answer)),
       () => undefined,
     );
     return () => {
@@ -76,6 +86,20 @@ export function LaunchOptionsSection() {
       notify.error("CS2 не найден — невозможно сохранить launch options");
       return;
     }
+    setSaving(true);
+    // A failed check does not stand in the way: it only warns.
+    const running = await api.checkSteamRunning().then(steamIsRunning, () => false);
+    setSteamRunning(running);
+    if (running) {
+      setSaving(false);
+      setAsking(true);
+      return;
+    }
+    await write();
+  };
+
+  const write = async () => {
+    if (!folder || !steamId) return;
     setSaving(true);
     try {
       await api.setCsLaunchOptions(folder, steamId, result);
@@ -149,6 +173,19 @@ export function LaunchOptionsSection() {
         </p>
       </div>
 
+      {steamRunning && (
+        <div
+          role="status"
+          data-testid="steam-running"
+          className="mt-5 flex gap-2.5 rounded-md border border-danger/40 bg-danger/[0.08] px-3 py-2.5 text-xs leading-5"
+        >
+          <AlertTriangle className="mt-0.5 h-4 w-4 shrink-0 text-danger" />
+          <p>
+            <strong className="font-semibold">{t("launch.steamRunningTitle")}.</strong> {t("launch.steamRunning")}
+          </p>
+        </div>
+      )}
+
       {current !== null && (
         <div className="mt-5 text-xs text-muted-foreground">
           Текущие в Steam:{" "}
@@ -188,6 +225,28 @@ export function LaunchOptionsSection() {
           )}
         </div>
       </div>
+
+      <AlertDialog.Root open={asking} onOpenChange={setAsking}>
+        <AlertDialog.Portal>
+          <AlertDialog.Overlay className="fixed inset-0 z-50 bg-black/60 backdrop-blur-sm" />
+          <AlertDialog.Content className="panel fixed left-1/2 top-1/2 z-50 w-[min(92vw,520px)] -translate-x-1/2 -translate-y-1/2 bg-card p-5">
+            <AlertDialog.Title className="text-base font-semibold">{t("launch.steamRunningTitle")}</AlertDialog.Title>
+            <AlertDialog.Description className="mt-2 text-sm text-muted-foreground">
+              {t("launch.steamRunning")}
+            </AlertDialog.Description>
+            <div className="mt-5 flex justify-end gap-2">
+              <AlertDialog.Cancel asChild>
+                <Button variant="ghost">{t("launch.cancel")}</Button>
+              </AlertDialog.Cancel>
+              <AlertDialog.Action asChild>
+                <Button variant="primary" onClick={() => void write()}>
+                  {t("launch.saveAnyway")}
+                </Button>
+              </AlertDialog.Action>
+            </div>
+          </AlertDialog.Content>
+        </AlertDialog.Portal>
+      </AlertDialog.Root>
     </Section>
   );
 }

@@ -5,7 +5,7 @@ import { setTransportForTests } from "../../lib/client";
 import type { Transport } from "../../lib/transport";
 import type { Cs2Detection } from "../../lib/types";
 import { initialGameState, useGameStore } from "../../stores/game";
-import "../../i18n";
+import { setLanguage } from "../../i18n";
 import { AboutSection } from "./AboutSection";
 import { BackupsSection } from "./BackupsSection";
 import { DetectionSection } from "./DetectionSection";
@@ -69,6 +69,49 @@ describe("launch options editor", () => {
     fireEvent.click(screen.getByRole("button", { name: /Сохранить в Steam/ }));
     await settle();
     expect(calls.at(-1)).toEqual(["set_cs2_launch_options", { steamPath: "C:\\Steam", steamId: "77", options: "-novid -freq 240" }]);
+  });
+
+  it("while Steam runs warns in the user's language and saves only when told to anyway", async () => {
+    answer({
+      get_cs2_launch_options: "-novid",
+      check_steam_running: { running: true, warning_en: "x", warning_ru: "x" },
+    });
+    useGameStore.setState({ detection });
+    render(<LaunchOptionsSection />);
+    await settle();
+    expect(screen.getByTestId("steam-running").textContent).toContain("При выходе Steam перезаписывает localconfig.vdf");
+
+    const saveButton = screen.getByRole("button", { name: /Сохранить в Steam/ });
+    fireEvent.click(saveButton);
+    await settle();
+    fireEvent.click(within(screen.getByRole("alertdialog")).getByRole("button", { name: "Отмена" }));
+    await settle();
+    expect(screen.queryByRole("alertdialog")).toBeNull();
+    expect(calls.map((c) => c[0])).not.toContain("set_cs2_launch_options");
+
+    fireEvent.click(saveButton);
+    await settle();
+    fireEvent.click(within(screen.getByRole("alertdialog")).getByRole("button", { name: "Всё равно сохранить" }));
+    await settle();
+    expect(calls.at(-1)).toEqual(["set_cs2_launch_options", { steamPath: "C:\\Steam", steamId: "77", options: "-novid" }]);
+
+    act(() => setLanguage("en"));
+    expect(screen.getByTestId("steam-running").textContent).toContain("Steam rewrites localconfig.vdf when it exits");
+    act(() => setLanguage("ru"));
+  });
+
+  it("learns that Steam started only when saving, and asks then", async () => {
+    answer({ get_cs2_launch_options: "-novid" });
+    useGameStore.setState({ detection });
+    render(<LaunchOptionsSection />);
+    await settle();
+    expect(screen.queryByTestId("steam-running")).toBeNull();
+    answer({ check_steam_running: { running: true, warning_en: "x", warning_ru: "x" } });
+    fireEvent.click(screen.getByRole("button", { name: /Сохранить в Steam/ }));
+    await settle();
+    expect(screen.getByRole("alertdialog")).toBeTruthy();
+    expect(screen.getByTestId("steam-running")).toBeTruthy();
+    expect(calls.map((c) => c[0])).toEqual(["check_steam_running"]);
   });
 
   it("without a game offers no save and tells how to copy by hand", async () => {

@@ -12,6 +12,11 @@ export const texts = {
     launch: {
       others: "Other options",
       othersHint: "Options Halvex does not know, kept from Steam and written after the ticked ones.",
+      steamRunningTitle: "Steam is running",
+      steamRunning:
+        "Steam rewrites localconfig.vdf when it exits, so launch options saved now may be lost: close Steam first, then save them.",
+      saveAnyway: "Save anyway",
+      cancel: "Cancel",
     },
     restore: {
       title: "Restore {{filename}}?",
@@ -34,6 +39,11 @@ export const texts = {
     launch: {
       others: "Другие опции",
       othersHint: "Опции, которых Halvex не знает: сохраняются из Steam и записываются после отмеченных.",
+      steamRunningTitle: "Steam запущен",
+      steamRunning:
+        "При выходе Steam перезаписывает localconfig.vdf, и параметры запуска, сохранённые сейчас, могут потеряться: сначала закройте Steam, затем сохраните их.",
+      saveAnyway: "Всё равно сохранить",
+      cancel: "Отмена",
     },
     restore: {
       title: "Восстановить {{filename}}?",
