@@ -1,8 +1,10 @@
 #include "commands/cs2/autoexec.h"
 
 #include <algorithm>
+#include <fstream>
 
 #include "lib/files.h"
+#include "lib/text.h"
 
 namespace halvex::cs2 {
 
@@ -13,10 +15,50 @@ bool entry_exists(const fs::path& p) {
   return fs::exists(p, ec);
 }
 
+// Copies the current autoexec.cfg into the backup folder under the current second, before it is
+// replaced. Error: the text the command answers (nothing is replaced then).
+Result<void> back_up_current(Context& ctx, const fs::path& f) {
+  if (!entry_exists(f)) return {};
+  auto backups = backups_dir(ctx);
+  if (!backups) return fail(backups.error());
+  std::error_code ec;
+  fs::create_directories(*backups, ec);
+  if (ec) return fail(os_message(ec));
+  auto name = "autoexec_" + std::to_string(ctx.platform().now_secs()) + ".cfg";
+  // A failed copy does not stop the write; a second write in the same second replaces the copy.
+  // (Read and rewrite rather than copy_file: on Windows its overwrite refuses every target,
+  // taking any two files for the same one.)
+  if (auto old = read_file(f)) (void)write_file_atomic(*backups / name, *old);
+  return {};
+}
+
+constexpr size_t kPreviewLines = 6;
+constexpr size_t kPreviewBytes = 600;
+
+// The first lines of a backup, shown before it replaces the current file.
+std::string preview_of(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::string head(kPreviewBytes, '\0');
+  in.read(head.data(), static_cast<std::streamsize>(head.size()));
+  head.resize(static_cast<size_t>(in.gcount()));
+  std::string text = text::decode_for_reading(head).text;
+  auto lines = text::split_lines(text);
+  std::string out;
+  for (size_t i = 0; i < lines.size() && i < kPreviewLines; ++i) {
+    if (i) out += '\n';
+    out.append(lines[i]);
+  }
+  return out;
+}
+
 }  // namespace
 
 Json AutoexecBackup::to_json() const {
-  return Json{{"filename", filename}, {"path", path}, {"size_bytes", size_bytes}, {"created_at", created_at}};
+  return Json{{"filename", filename},
+              {"path", path},
+              {"size_bytes", size_bytes},
+              {"created_at", created_at},
+              {"preview", preview}};
 }
 
 Result<fs::path> backups_dir(Context& ctx) {
@@ -33,18 +75,7 @@ Result<std::string> write_autoexec(Context& ctx, const std::string& cfg_path, co
     if (ec) return fail("Cannot create cfg dir: " + os_message(ec));
   }
   fs::path f = dir / "autoexec.cfg";
-  if (entry_exists(f)) {
-    auto backups = backups_dir(ctx);
-    if (!backups) return fail(backups.error());
-    std::error_code ec;
-    fs::create_directories(*backups, ec);
-    if (ec) return fail(os_message(ec));
-    auto name = "autoexec_" + std::to_string(ctx.platform().now_secs()) + ".cfg";
-    // A failed copy does not stop the write; a second write in the same second replaces the copy.
-    // (Read and rewrite rather than copy_file: on Windows its overwrite refuses every target,
-    // taking any two files for the same one.)
-    if (auto old = read_file(f)) (void)write_file_atomic(*backups / name, *old);
-  }
+  if (auto b = back_up_current(ctx, f); !b) return fail(b.error());
   size_t total = 0;
   for (const auto& l : lines) total += l.size() + 1;
   std::string text;
@@ -78,20 +109,24 @@ Result<std::vector<AutoexecBackup>> list_backups(Context& ctx) {
       if (mec) continue;
     }
     auto created = file_created_secs(p);
-    out.push_back({path_text(p.filename()), path_text(p), size, created ? std::to_string(*created) : "unknown"});
+    out.push_back({path_text(p.filename()), path_text(p), size, created ? std::to_string(*created) : "unknown",
+                   fs::is_regular_file(st) ? preview_of(p) : std::string()});
   }
   // Byte order, newest first for the "autoexec_<seconds>" names.
   std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.filename > b.filename; });
   return out;
 }
 
-Result<void> restore_backup(Context&, const std::string& backup_path, const std::string& cfg_path) {
+Result<void> restore_backup(Context& ctx, const std::string& backup_path, const std::string& cfg_path) {
   fs::path src = path_from_utf8(backup_path);
   if (!entry_exists(src)) return fail("Backup file not found: " + backup_path);
+  // Read first: the copy of the current file may take the backup's own name (same second).
   auto bytes = read_file(src);
   if (!bytes) return fail("Restore failed: " + bytes.error());
-  if (auto w = write_file_atomic(path_from_utf8(cfg_path) / "autoexec.cfg", *bytes); !w)
-    return fail("Restore failed: " + w.error());
+  fs::path f = path_from_utf8(cfg_path) / "autoexec.cfg";
+  // The file being replaced is kept as a dated backup, as every other write of it does.
+  if (auto b = back_up_current(ctx, f); !b) return fail(b.error());
+  if (auto w = write_file_atomic(f, *bytes); !w) return fail("Restore failed: " + w.error());
   return {};
 }
 
