@@ -83,9 +83,10 @@ TEST(ConfigBatch, LaunchOptionsRoundTrip) {
   EXPECT_EQ(out[0], (Json{{"ok", nullptr}}));
   EXPECT_EQ(out[1], (Json{{"ok", nullptr}}));
   EXPECT_EQ(out[2], (Json{{"ok", "-novid +exec autoexec"}}));
-  EXPECT_EQ(read_text(vdf),
-            open + "\t\"apps\"\n\t{\n\t\t\"730\"\n\t\t{\n\t\t\t\"LaunchOptions\"\t\t\"-novid +exec autoexec\"\n\t\t}\n\t}" +
-                close);
+  EXPECT_EQ(
+      read_text(vdf),
+      open + "\t\"apps\"\n\t{\n\t\t\"730\"\n\t\t{\n\t\t\t\"LaunchOptions\"\t\t\"-novid +exec autoexec\"\n\t\t}\n\t}" +
+          close);
 }
 
 }  // namespace

@@ -27,23 +27,39 @@ TEST(Readers, RealWorldShapes) {
     std::string bytes;
     std::vector<std::pair<std::string, Json>> expected;  // raw key → value (null: absent)
   } cases[] = {
-      {"semicolons end commands", "config.cfg",
+      {"semicolons end commands",
+       "config.cfg",
        "cl_crosshairalpha 255;\nbind \"1\" \"slot1\";\nsensitivity 2; volume 0.5;;\nbind \"x\" \"say a;b\"\n",
-       {{"cl_crosshairalpha", "255"}, {"bind_1", "slot1"}, {"sensitivity", "2"}, {"volume", "0.5"},
+       {{"cl_crosshairalpha", "255"},
+        {"bind_1", "slot1"},
+        {"sensitivity", "2"},
+        {"volume", "0.5"},
         {"bind_x", "say a;b"}}},
-      {"byte-order mark", "autoexec.cfg", "\xEF\xBB\xBF" "sensitivity 1.5\n", {{"sensitivity", "1.5"}}},
-      {"one Latin-1 byte", "config.cfg", "name \"Jos\xE9\"\nsensitivity 2\n",
+      {"byte-order mark",
+       "autoexec.cfg",
+       "\xEF\xBB\xBF"
+       "sensitivity 1.5\n",
+       {{"sensitivity", "1.5"}}},
+      {"one Latin-1 byte",
+       "config.cfg",
+       "name \"Jos\xE9\"\nsensitivity 2\n",
        {{"sensitivity", "2"}, {"name", "Jos" + kFFFD}}},
-      {"UTF-16 command file", "config.cfg", utf16le("sensitivity 3\r\nbind q lastinv\r\n"),
+      {"UTF-16 command file",
+       "config.cfg",
+       utf16le("sensitivity 3\r\nbind q lastinv\r\n"),
        {{"sensitivity", "3"}, {"bind_q", "lastinv"}}},
       {"CR LF", "config.cfg", "fps_max 0\r\nvolume 1\r\n", {{"fps_max", "0"}, {"volume", "1"}}},
-      {"vcfg with a mark and a Latin-1 byte", "cs2_user_convars_0_slot0.vcfg",
+      {"vcfg with a mark and a Latin-1 byte",
+       "cs2_user_convars_0_slot0.vcfg",
        "\xEF\xBB\xBF\"config\"\r\n{\r\n\t\"convars\"\r\n\t{\r\n\t\t\"name\"\t\"\xE9\"\r\n\t\t\"cl_crosshairsize\"\t\"3\"\r\n\t}\r\n}\r\n",
        {{"cl_crosshairsize", "3"}, {"name", kFFFD}}},
-      {"UTF-16 vcfg", "cs2_user_keys_0_slot0.vcfg",
+      {"UTF-16 vcfg",
+       "cs2_user_keys_0_slot0.vcfg",
        utf16le("\"config\"\r\n{\r\n\t\"bindings\"\r\n\t{\r\n\t\t\"MOUSE1\"\t\"+attack\"\r\n\t}\r\n}\r\n"),
        {{"bind_mouse1", "+attack"}}},
-      {"video file with a mark", "cs2_video.txt", "\xEF\xBB\xBF\"video.cfg\"\r\n{\r\n\t\"setting.defaultres\"\t\t\"1280\"\r\n}",
+      {"video file with a mark",
+       "cs2_video.txt",
+       "\xEF\xBB\xBF\"video.cfg\"\r\n{\r\n\t\"setting.defaultres\"\t\t\"1280\"\r\n}",
        {{"setting.defaultres", "1280"}}},
   };
   for (const auto& c : cases) {
@@ -118,7 +134,7 @@ TEST(VideoWriter, RefusesWhatItCannotKeep) {
 // The table drives all three: the JSON read from the interface, the JSON sent back, the file keys.
 TEST(VideoTable, InputRoundTripAndFileSettings) {
   const Json in = {{"resolution_width", 1920}, {"display_mode", 2}, {"cmaa_enable", true},
-                   {"shadow_quality", 3}, {"fsr_detail", -1}, {"high_dpi", false}};
+                   {"shadow_quality", 3},      {"fsr_detail", -1},  {"high_dpi", false}};
   auto c = cs2::VideoConfigInput::from_json(in);
   Json out = c.to_json();
   EXPECT_EQ(out.size(), 20u);
@@ -176,9 +192,11 @@ TEST(LaunchOptions, ReadAndWrittenInSteamsRealBlockOnly) {
        steam_file("\t\t\t\t\t\t\"LaunchOptions\"\t\t\"-high\"\n", "\n", kTopApps)},
       {"only the top-level block: no target", "\"UserLocalConfigStore\"\n{\n" + kTopApps + "}", nullptr, "-high", ""},
       {"a byte-order mark, CR LF and a Latin-1 byte elsewhere",
-       "\xEF\xBB\xBF" + steam_file("\t\t\t\t\t\t\"Name\"\t\t\"Jos\xE9\"\n\t\t\t\t\t\t\"LaunchOptions\"\t\t\"-novid\"\n", "\r\n"),
+       "\xEF\xBB\xBF" +
+           steam_file("\t\t\t\t\t\t\"Name\"\t\t\"Jos\xE9\"\n\t\t\t\t\t\t\"LaunchOptions\"\t\t\"-novid\"\n", "\r\n"),
        "-novid", "-novid -high",
-       "\xEF\xBB\xBF" + steam_file("\t\t\t\t\t\t\"Name\"\t\t\"Jos\xE9\"\n\t\t\t\t\t\t\"LaunchOptions\"\t\t\"-novid -high\"\n")},
+       "\xEF\xBB\xBF" +
+           steam_file("\t\t\t\t\t\t\"Name\"\t\t\"Jos\xE9\"\n\t\t\t\t\t\t\"LaunchOptions\"\t\t\"-novid -high\"\n")},
   };
   for (const auto& c : cases) {
     SteamRig r;

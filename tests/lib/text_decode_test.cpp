@@ -22,7 +22,10 @@ TEST(DecodeForReading, Table) {
     bool lossy;
   } cases[] = {
       {"plain UTF-8", "a \xC3\xA9", "a \xC3\xA9", false},
-      {"byte-order mark dropped", "\xEF\xBB\xBF" "a", "a", false},
+      {"byte-order mark dropped",
+       "\xEF\xBB\xBF"
+       "a",
+       "a", false},
       {"Latin-1 byte replaced, the rest kept", "Jos\xE9 1", "Jos" + kFFFD + " 1", true},
       {"truncated sequence at the end", "a\xE2\x82", "a" + kFFFD + kFFFD, true},
       {"UTF-16 LE", utf16le("k \"v\"\r\n"), "k \"v\"\r\n", false},
