@@ -31,8 +31,8 @@ export const PlayerCard = memo(function PlayerCard({ player, onOpen }: { player:
             {player.realName} · {player.team}
           </div>
           <div className="mt-1.5 flex flex-wrap items-center gap-1.5">
-            <Badge tone="primary">{player.role}</Badge>
-            {player.settingsUpdatedAt && <Badge tone="success">{t("card.badge")}</Badge>}
+            <Badge tone="primary" className="[.light_&]:text-foreground">{player.role}</Badge>
+            {player.settingsUpdatedAt && <Badge tone="success" className="[.light_&]:text-foreground">{t("card.badge")}</Badge>}
           </div>
         </div>
         <div className="text-right font-mono text-sm font-semibold" title="Rating 2.0">

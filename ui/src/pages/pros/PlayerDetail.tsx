@@ -167,8 +167,8 @@ export function PlayerDetail({ player, onClose }: { player: ProPlayer; onClose: 
           <span className="flex flex-wrap items-center gap-2">
             <Flag country={player.country} />
             <span>{player.name}</span>
-            <Badge tone="primary">{player.role}</Badge>
-            {player.settingsUpdatedAt && <Badge tone="success">{PRO_SITE_NAME}</Badge>}
+            <Badge tone="primary" className="[.light_&]:text-foreground">{player.role}</Badge>
+            {player.settingsUpdatedAt && <Badge tone="success" className="[.light_&]:text-foreground">{PRO_SITE_NAME}</Badge>}
           </span>
         }
         description={`${player.realName} · ${player.team} · ${player.rating2024 !== null ? player.rating2024.toFixed(2) : "—"} HLTV`}
