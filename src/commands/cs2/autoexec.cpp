@@ -15,10 +15,9 @@ bool entry_exists(const fs::path& p) {
   return fs::exists(p, ec);
 }
 
-// Copies the current autoexec.cfg into the backup folder under the current second, before it is
+// Copies the autoexec.cfg just read into the backup folder under the current second, before it is
 // replaced. Error: the text the command answers (nothing is replaced then).
-Result<void> back_up_current(Context& ctx, const fs::path& f) {
-  if (!entry_exists(f)) return {};
+Result<void> back_up_current(Context& ctx, const FileRead& current) {
   auto backups = backups_dir(ctx);
   if (!backups) return fail(backups.error());
   std::error_code ec;
@@ -26,9 +25,8 @@ Result<void> back_up_current(Context& ctx, const fs::path& f) {
   if (ec) return fail(os_message(ec));
   auto name = "autoexec_" + std::to_string(ctx.platform().now_secs()) + ".cfg";
   // A failed copy does not stop the write; a second write in the same second replaces the copy.
-  // (Read and rewrite rather than copy_file: on Windows its overwrite refuses every target,
-  // taking any two files for the same one.)
-  if (auto old = read_file(f)) (void)write_file_atomic(*backups / name, *old);
+  // The copy is no more readable than the file.
+  (void)write_file_atomic(*backups / name, current.bytes, {.mode = current.stamp.mode, .expect = std::nullopt});
   return {};
 }
 
@@ -68,14 +66,14 @@ Result<fs::path> backups_dir(Context& ctx) {
 }
 
 Result<std::string> write_autoexec(Context& ctx, const std::string& cfg_path, const std::vector<std::string>& lines) {
-  fs::path dir = path_from_utf8(cfg_path);
-  if (!entry_exists(dir)) {
+  auto dir = folder_argument(cfg_path);
+  if (!dir) return fail(dir.error());
+  if (!entry_exists(*dir)) {
     std::error_code ec;
-    fs::create_directories(dir, ec);
+    fs::create_directories(*dir, ec);
     if (ec) return fail("Cannot create cfg dir: " + os_message(ec));
   }
-  fs::path f = dir / "autoexec.cfg";
-  if (auto b = back_up_current(ctx, f); !b) return fail(b.error());
+  fs::path f = *dir / "autoexec.cfg";
   size_t total = 0;
   for (const auto& l : lines) total += l.size() + 1;
   std::string text;
@@ -84,7 +82,16 @@ Result<std::string> write_autoexec(Context& ctx, const std::string& cfg_path, co
     if (i) text.push_back('\n');
     text.append(lines[i]);
   }
-  if (auto w = write_file_atomic(f, text); !w) return fail("Write failed: " + w.error());
+  auto written = edit_file(f, kMaxConfigFileBytes, "Write failed: ",
+                           [&](Result<std::optional<FileRead>> current) -> Result<std::string> {
+                             // A file that cannot be read is neither backed up nor replaced.
+                             if (!current) return fail("Write failed: " + current.error());
+                             if (*current) {
+                               if (auto b = back_up_current(ctx, **current); !b) return fail(b.error());
+                             }
+                             return text;
+                           });
+  if (!written) return fail(written.error());
   return path_text(f);
 }
 
@@ -118,15 +125,24 @@ Result<std::vector<AutoexecBackup>> list_backups(Context& ctx) {
 }
 
 Result<void> restore_backup(Context& ctx, const std::string& backup_path, const std::string& cfg_path) {
+  auto dir = folder_argument(cfg_path);
+  if (!dir) return fail(dir.error());
   fs::path src = path_from_utf8(backup_path);
   if (!entry_exists(src)) return fail("Backup file not found: " + backup_path);
   // Read first: the copy of the current file may take the backup's own name (same second).
   auto bytes = read_file(src);
   if (!bytes) return fail("Restore failed: " + bytes.error());
-  fs::path f = path_from_utf8(cfg_path) / "autoexec.cfg";
-  // The file being replaced is kept as a dated backup, as every other write of it does.
-  if (auto b = back_up_current(ctx, f); !b) return fail(b.error());
-  if (auto w = write_file_atomic(f, *bytes); !w) return fail("Restore failed: " + w.error());
+  auto restored = edit_file(*dir / "autoexec.cfg", kMaxConfigFileBytes, "Restore failed: ",
+                            [&](Result<std::optional<FileRead>> current) -> Result<std::string> {
+                              if (!current) return fail("Restore failed: " + current.error());
+                              // The file being replaced is kept as a dated backup, as every other
+                              // write of it does.
+                              if (*current) {
+                                if (auto b = back_up_current(ctx, **current); !b) return fail(b.error());
+                              }
+                              return *bytes;
+                            });
+  if (!restored) return fail(restored.error());
   return {};
 }
 

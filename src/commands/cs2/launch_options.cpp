@@ -222,7 +222,7 @@ Result<std::optional<std::string>> get_cs2_launch_options(Context&, const std::s
   fs::path f = localconfig_path(steam_path, steam_id);
   std::error_code ec;
   if (!fs::exists(f, ec)) return std::optional<std::string>();
-  auto bytes = read_file(f);
+  auto bytes = read_file(f, kMaxLocalConfigBytes);
   if (!bytes) return fail("Cannot read localconfig.vdf: " + bytes.error());
   // Reading only: a stray byte elsewhere in Steam's file must not hide the options.
   return launch_options_in(text::decode_for_reading(*bytes).text);
@@ -233,32 +233,39 @@ Result<void> set_cs2_launch_options(Context&, const std::string& steam_path, con
   // Quotes and backslashes are escaped; Steam's format has no escape for a line break.
   if (options.find_first_of("\r\n") != std::string::npos)
     return fail("Launch options cannot contain a carriage return or a line feed");
+  auto steam = folder_argument(steam_path);
+  if (!steam) return fail(steam.error());
   fs::path f = localconfig_path(steam_path, steam_id);
   std::error_code ec;
   if (!fs::exists(f, ec)) return fail("localconfig.vdf not found at " + path_text(f));
-  auto bytes = read_file(f);
-  if (!bytes) return fail("Read error: " + bytes.error());
-  // The edit works on the bytes, so lines it does not touch stay as they were, whatever their
-  // encoding; only UTF-16 would have to be rewritten whole.
-  if (text::has_utf16_bom(*bytes))
-    return fail("Read error: localconfig.vdf is UTF-16 text, which cannot be edited in place");
-  fs::path bak = f;
+  // A linked file is edited where it lies: its backup is made of the file, not of the link.
+  fs::path real = fs::is_symlink(fs::symlink_status(f, ec)) ? fs::canonical(f, ec) : f;
+  fs::path bak = real;
   bak.replace_extension("vdf.bak");
-
-  const size_t bom = text::utf8_bom_size(*bytes);
-  auto text = with_launch_options(std::string_view(*bytes).substr(bom), options);
-  if (text) text->insert(0, *bytes, 0, bom);
-  if (!text) {
-    refresh_copy(f, bak);
-    return fail("CS2 (app 730) section not found in localconfig.vdf");
-  }
-  bool linked = link_backup(f, bak);
-  if (!linked) refresh_copy(f, bak);
-  if (auto w = write_file_atomic(f, *text); !w) {
-    // The file was not replaced: a link would follow its later changes, so keep a real copy.
-    if (linked) refresh_copy(f, bak);
-    return fail("Write error: " + w.error());
-  }
+  bool linked = false;
+  auto written = edit_file(
+      f, kMaxLocalConfigBytes, "Write error: ", [&](Result<std::optional<FileRead>> current) -> Result<std::string> {
+        if (!current) return fail("Read error: " + current.error());
+        if (!*current) return fail("localconfig.vdf not found at " + path_text(f));
+        const std::string& bytes = (*current)->bytes;
+        // The edit works on the bytes, so lines it does not touch stay as they were, whatever
+        // their encoding; only UTF-16 would have to be rewritten whole.
+        if (text::has_utf16_bom(bytes))
+          return fail("Read error: localconfig.vdf is UTF-16 text, which cannot be edited in place");
+        const size_t bom = text::utf8_bom_size(bytes);
+        auto text = with_launch_options(std::string_view(bytes).substr(bom), options);
+        if (!text) {
+          refresh_copy(real, bak);
+          return fail("CS2 (app 730) section not found in localconfig.vdf");
+        }
+        text->insert(0, bytes, 0, bom);
+        linked = link_backup(real, bak);
+        if (!linked) refresh_copy(real, bak);
+        return std::move(*text);
+      });
+  // The file was not replaced: a link would follow its later changes, so keep a real copy.
+  if (!written && linked) refresh_copy(real, bak);
+  if (!written) return fail(written.error());
   return {};
 }
 

@@ -247,7 +247,9 @@ Result<std::string> merge_video_settings(std::string_view bytes,
 }
 
 Result<std::string> write_video_config(Context&, const std::string& userdata_cfg_path, const VideoConfigInput& c) {
-  fs::path d = path_from_utf8(userdata_cfg_path);
+  auto dir = folder_argument(userdata_cfg_path);
+  if (!dir) return fail(dir.error());
+  const fs::path& d = *dir;
   std::error_code ec;
   if (!fs::exists(d, ec)) {
     fs::create_directories(d, ec);
@@ -255,24 +257,27 @@ Result<std::string> write_video_config(Context&, const std::string& userdata_cfg
   }
   fs::path f = d / "cs2_video.txt";
   auto settings = video_file_settings(c);
-  std::string text;
-  if (fs::exists(f, ec)) {
-    // What cannot be read cannot be kept: refuse rather than write the settings alone.
-    auto bytes = read_file(f);
-    if (!bytes) return fail("Cannot read cs2_video.txt: " + bytes.error());
-    if (text::has_utf16_bom(*bytes))
-      return fail("cs2_video.txt is UTF-16 text, which cannot be edited without rewriting it; it was left unchanged");
-    auto merged = merge_video_settings(*bytes, settings);
-    if (!merged) return fail(merged.error());
-    // The previous file is kept beside it; a failed copy is not reported.
-    (void)write_file_atomic(d / "cs2_video.txt.bak", *bytes);
-    text = std::move(*merged);
-  } else {
-    VideoEntries entries = {{"Version", "16"}, {"AutoConfig", "2"}};
-    for (const auto& [k, v] : settings) set_video_entry(entries, k, v);
-    text = video_file_text(entries);
-  }
-  if (auto w = write_file_atomic(f, text); !w) return fail("Write failed: " + w.error());
+  auto written = edit_file(
+      f, kMaxConfigFileBytes, "Write failed: ", [&](Result<std::optional<FileRead>> current) -> Result<std::string> {
+        // What cannot be read cannot be kept: refuse rather than write the settings alone.
+        if (!current) return fail("Cannot read cs2_video.txt: " + current.error());
+        if (!*current) {
+          VideoEntries entries = {{"Version", "16"}, {"AutoConfig", "2"}};
+          for (const auto& [k, v] : settings) set_video_entry(entries, k, v);
+          return video_file_text(entries);
+        }
+        const std::string& bytes = (*current)->bytes;
+        if (text::has_utf16_bom(bytes))
+          return fail(
+              "cs2_video.txt is UTF-16 text, which cannot be edited without rewriting it; it was left unchanged");
+        auto merged = merge_video_settings(bytes, settings);
+        if (!merged) return fail(merged.error());
+        // The previous file is kept beside it, no more readable than it; a failed copy is not
+        // reported.
+        (void)write_file_atomic(d / "cs2_video.txt.bak", bytes, {.mode = (*current)->stamp.mode, .expect = std::nullopt});
+        return std::move(*merged);
+      });
+  if (!written) return fail(written.error());
   return path_text(f);
 }
 
