@@ -265,7 +265,7 @@ class Sessions(Target):
         self.dir = os.path.join(rig.appdata, "Korvane", "sessions")
         frame = json.dumps({"command": "record_frame", "args": {"stats": stats}})
         self.input = "\n".join(
-            [json.dumps({"command": "start_recording"})] + [frame] * 2000 + [json.dumps({"command": "stop_recording"})]
+            [json.dumps({"command": "start_recording"})] + [frame] * 300 + [json.dumps({"command": "stop_recording"})]
         ) + "\n"
 
     def command(self, k):

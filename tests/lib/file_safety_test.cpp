@@ -281,7 +281,8 @@ TEST(ConcurrentEdits, AFileChangedMeanwhileIsReadAgainOnceThenRefused) {
   int tries = 0;
   r = edit_file(f, kMaxConfigFileBytes,
                 "Write error: ", [&](Result<std::optional<FileRead>> cur) -> Result<std::string> {
-                  write_text(f, "other " + std::to_string(++tries) + std::string(tries, '!'));
+                  ++tries;
+                  write_text(f, "other " + std::to_string(tries) + std::string(tries, '!'));
                   return (*cur)->bytes + " + ours";
                 });
   EXPECT_EQ(r.error(), "Write error: " + std::string(kChangedMeanwhile));
