@@ -82,8 +82,8 @@ Result<std::string> write_autoexec(Context& ctx, const std::string& cfg_path, co
     if (i) text.push_back('\n');
     text.append(lines[i]);
   }
-  auto written = edit_file(f, kMaxConfigFileBytes, "Write failed: ",
-                           [&](Result<std::optional<FileRead>> current) -> Result<std::string> {
+  auto written = edit_file(f, kMaxConfigFileBytes,
+                           "Write failed: ", [&](Result<std::optional<FileRead>> current) -> Result<std::string> {
                              // A file that cannot be read is neither backed up nor replaced.
                              if (!current) return fail("Write failed: " + current.error());
                              if (*current) {
@@ -132,8 +132,8 @@ Result<void> restore_backup(Context& ctx, const std::string& backup_path, const 
   // Read first: the copy of the current file may take the backup's own name (same second).
   auto bytes = read_file(src);
   if (!bytes) return fail("Restore failed: " + bytes.error());
-  auto restored = edit_file(*dir / "autoexec.cfg", kMaxConfigFileBytes, "Restore failed: ",
-                            [&](Result<std::optional<FileRead>> current) -> Result<std::string> {
+  auto restored = edit_file(*dir / "autoexec.cfg", kMaxConfigFileBytes,
+                            "Restore failed: ", [&](Result<std::optional<FileRead>> current) -> Result<std::string> {
                               if (!current) return fail("Restore failed: " + current.error());
                               // The file being replaced is kept as a dated backup, as every other
                               // write of it does.

@@ -260,7 +260,7 @@ Result<std::string> write_video_config(Context&, const std::string& userdata_cfg
   auto written = edit_file(
       f, kMaxConfigFileBytes, "Write failed: ", [&](Result<std::optional<FileRead>> current) -> Result<std::string> {
         // What cannot be read cannot be kept: refuse rather than write the settings alone.
-        if (!current) return fail("Cannot read cs2_video.txt: " + current.error());
+        if (!current) return fail("Write failed: " + current.error());
         if (!*current) {
           VideoEntries entries = {{"Version", "16"}, {"AutoConfig", "2"}};
           for (const auto& [k, v] : settings) set_video_entry(entries, k, v);
@@ -274,7 +274,8 @@ Result<std::string> write_video_config(Context&, const std::string& userdata_cfg
         if (!merged) return fail(merged.error());
         // The previous file is kept beside it, no more readable than it; a failed copy is not
         // reported.
-        (void)write_file_atomic(d / "cs2_video.txt.bak", bytes, {.mode = (*current)->stamp.mode, .expect = std::nullopt});
+        (void)write_file_atomic(d / "cs2_video.txt.bak", bytes,
+                                {.mode = (*current)->stamp.mode, .expect = std::nullopt});
         return std::move(*merged);
       });
   if (!written) return fail(written.error());
