@@ -331,7 +331,7 @@ class UndoRecords(Target):
         return [self.dir]
 
 
-def exercise(target, runs, rng):
+def exercise(target, runs, rng, progress=0):
     # How long one uninterrupted run takes: the kills are spread over that span.
     spans = []
     for k in range(1, 4):
@@ -347,6 +347,12 @@ def exercise(target, runs, rng):
         # The next write removes what a killed one left.
         target.step(100000 + k, None)
         target.left_after_next += len([p for p in temp_files(*target.dirs()) if p in left])
+        done = k - 3
+        if progress and done % progress == 0 and done < runs:
+            # Running tallies on stderr: a long run on a busy machine can be read before it ends.
+            print("%s: %d runs, %d killed, %d corrupted, %d bad backups, %d temporary files left after the next write"
+                  % (target.name, done, target.killed, target.corrupted, target.bad_backups, target.left_after_next),
+                  file=sys.stderr, flush=True)
     target.step(10**7, None)
     remaining = len(temp_files(*target.dirs()))
     return span / 1.2, remaining, time.monotonic() - t_start
@@ -358,6 +364,7 @@ def main():
     ap.add_argument("--halvex", default=os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "build", "dev", "halvex"))
     ap.add_argument("--seed", type=int, default=19)
     ap.add_argument("--only", help="one target: autoexec, video, localconfig, session, undo")
+    ap.add_argument("--progress", type=int, default=0, metavar="N", help="print running tallies every N runs")
     a = ap.parse_args()
     rng = random.Random(a.seed)
     root = tempfile.mkdtemp(prefix="halvex-kill-")
@@ -381,7 +388,7 @@ def main():
             if a.only and a.only != key:
                 continue
             t = make()
-            span, remaining, _ = exercise(t, a.runs, rng)
+            span, remaining, _ = exercise(t, a.runs, rng, a.progress)
             print("| %s | %d | %d | %.2f | %d | %d | %d | %d | %d |" % (
                 t.name, a.runs, t.killed, span, t.left_by_kill, t.corrupted, t.bad_backups,
                 t.left_after_next, remaining), flush=True)
