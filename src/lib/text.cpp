@@ -2,6 +2,7 @@
 
 #include "lib/files.h"  // append_utf8
 
+#include <climits>
 #include <cstdint>
 #include <cstring>
 #include <cwctype>
@@ -258,6 +259,102 @@ std::string_view trim_ascii(std::string_view s) {
   while (!s.empty() && ws(s.front())) s.remove_prefix(1);
   while (!s.empty() && ws(s.back())) s.remove_suffix(1);
   return s;
+}
+
+namespace {
+
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+
+// The length of the well-formed UTF-8 sequence at s[i], or 0.
+size_t utf8_sequence(std::string_view s, size_t i) {
+  auto b = [&](size_t k) { return static_cast<unsigned char>(s[i + k]); };
+  unsigned char c = b(0);
+  if (c < 0x80) return 1;
+  size_t n = c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
+  if (n == 0 || i + n > s.size()) return 0;
+  // The second byte's range excludes overlong forms, surrogates and values above U+10FFFF.
+  unsigned char lo = c == 0xE0 ? 0xA0 : c == 0xF0 ? 0x90 : 0x80;
+  unsigned char hi = c == 0xED ? 0x9F : c == 0xF4 ? 0x8F : 0xBF;
+  if (b(1) < lo || b(1) > hi) return 0;
+  for (size_t k = 2; k < n; ++k)
+    if ((b(k) & 0xC0) != 0x80) return 0;
+  return n;
+}
+
+}  // namespace
+
+size_t utf8_bom_size(std::string_view bytes) { return bytes.starts_with("\xEF\xBB\xBF") ? 3 : 0; }
+
+bool has_utf16_bom(std::string_view bytes) { return bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF"); }
+
+DecodedText decode_for_reading(std::string_view bytes) {
+  DecodedText out;
+  if (has_utf16_bom(bytes)) {
+    out.utf16 = true;
+    const bool little = static_cast<unsigned char>(bytes[0]) == 0xFF;
+    auto unit = [&](size_t at) -> char32_t {
+      auto a = static_cast<unsigned char>(bytes[at]), b = static_cast<unsigned char>(bytes[at + 1]);
+      return little ? (b << 8 | a) : (a << 8 | b);
+    };
+    out.text.reserve(bytes.size());
+    size_t i = 2;
+    for (; i + 1 < bytes.size(); i += 2) {
+      char32_t u = unit(i);
+      if (u >= 0xD800 && u <= 0xDBFF && i + 3 < bytes.size()) {
+        char32_t v = unit(i + 2);
+        if (v >= 0xDC00 && v <= 0xDFFF) {
+          append_utf8(out.text, 0x10000 + ((u - 0xD800) << 10) + (v - 0xDC00));
+          i += 2;
+          continue;
+        }
+      }
+      if (u >= 0xD800 && u <= 0xDFFF) {
+        out.text += kReplacement;
+        out.lossy = true;
+      } else {
+        append_utf8(out.text, u);
+      }
+    }
+    if (i < bytes.size()) out.text += kReplacement, out.lossy = true;  // an odd last byte
+    return out;
+  }
+  bytes.remove_prefix(utf8_bom_size(bytes));
+  if (valid_utf8(bytes)) {
+    out.text.assign(bytes);
+    return out;
+  }
+  out.text.reserve(bytes.size() + 16);
+  for (size_t i = 0; i < bytes.size();) {
+    if (size_t n = utf8_sequence(bytes, i)) {
+      out.text.append(bytes.substr(i, n));
+      i += n;
+    } else {
+      out.text += kReplacement;
+      out.lossy = true;
+      ++i;
+    }
+  }
+  return out;
+}
+
+std::optional<std::string> decode_ansi(std::string_view bytes) {
+#ifdef _WIN32
+  if (bytes.empty()) return std::string();
+  if (bytes.size() > static_cast<size_t>(INT_MAX)) return std::nullopt;
+  const int in = static_cast<int>(bytes.size());
+  int wide = MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, bytes.data(), in, nullptr, 0);
+  if (wide <= 0) return std::nullopt;
+  std::wstring w(static_cast<size_t>(wide), L'\0');
+  MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, bytes.data(), in, w.data(), wide);
+  int len = WideCharToMultiByte(CP_UTF8, 0, w.data(), wide, nullptr, 0, nullptr, nullptr);
+  if (len <= 0) return std::nullopt;
+  std::string out(static_cast<size_t>(len), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, w.data(), wide, out.data(), len, nullptr, nullptr);
+  return out;
+#else
+  (void)bytes;
+  return std::nullopt;
+#endif
 }
 
 }  // namespace halvex::text

@@ -66,4 +66,25 @@ inline std::optional<float> parse_float(std::string_view s) {
 // A float with no decimals, rounded to nearest with ties to even.
 inline std::string f0(float v) { return fmt::format("{:.0f}", v); }
 
+// A file's bytes made text for reading. Writers never use this: they edit the bytes themselves.
+struct DecodedText {
+  std::string text;    // well-formed UTF-8, without a byte-order mark
+  bool lossy = false;  // something could not be decoded and was replaced by U+FFFD
+  bool utf16 = false;  // the bytes were UTF-16 with a byte-order mark
+};
+
+// A UTF-8 byte-order mark is dropped; UTF-16 with a byte-order mark (either order) is decoded;
+// anything else is read as UTF-8 with every undecodable sequence replaced by U+FFFD.
+DecodedText decode_for_reading(std::string_view bytes);
+
+// The length of a UTF-8 byte-order mark at the start of bytes: 3 or 0.
+size_t utf8_bom_size(std::string_view bytes);
+
+// Whether bytes begin with a UTF-16 byte-order mark.
+bool has_utf16_bom(std::string_view bytes);
+
+// Bytes in the system's legacy (ANSI) code page as UTF-8, exactly; none where there is no such
+// code page (outside Windows) or a byte has no meaning in it.
+std::optional<std::string> decode_ansi(std::string_view bytes);
+
 }  // namespace halvex::text

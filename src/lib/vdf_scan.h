@@ -8,10 +8,14 @@
 
 namespace halvex::vdf {
 
+// Steam's files escape a quote or a backslash inside a quoted text with a backslash (\" and \\);
+// the game's own files have no escapes.
+inline constexpr bool kEscapes = true;
+
 class TokenScan {
  public:
   // Tokenizes one trimmed line; the views stay valid until the next call.
-  const std::vector<std::string_view>& scan(std::string_view line) {
+  const std::vector<std::string_view>& scan(std::string_view line, bool escapes = false) {
     buf_.clear();
     ends_.clear();
     views_.clear();
@@ -22,8 +26,11 @@ class TokenScan {
       if (buf_.size() > start) ends_.push_back(buf_.size());
       start = buf_.size();
     };
-    for (char c : line) {
-      if (c == '\t' || c == ' ') {
+    for (size_t i = 0; i < line.size(); ++i) {
+      char c = line[i];
+      if (escapes && quoted && escaped_at(line, i)) {
+        buf_.push_back(line[++i]);
+      } else if (c == '\t' || c == ' ') {
         if (quoted) buf_.push_back(c);
         else end_token();
       } else if (c == '"') {
@@ -43,11 +50,14 @@ class TokenScan {
   }
 
   // How many tokens scan() would give, counting no further than limit + 1; copies nothing.
-  static size_t count(std::string_view line, size_t limit) {
+  static size_t count(std::string_view line, size_t limit, bool escapes = false) {
     size_t n = 0;
     bool quoted = false, cur = false;
-    for (char c : line) {
-      if (c == '\t' || c == ' ') {
+    for (size_t i = 0; i < line.size(); ++i) {
+      char c = line[i];
+      if (escapes && quoted && escaped_at(line, i)) {
+        cur = true, ++i;
+      } else if (c == '\t' || c == ' ') {
         if (quoted) cur = true;
         else if (cur) ++n, cur = false;
       } else if (c == '"') {
@@ -62,6 +72,11 @@ class TokenScan {
   }
 
  private:
+  // A backslash that escapes the quote or backslash after it.
+  static bool escaped_at(std::string_view line, size_t i) {
+    return line[i] == '\\' && i + 1 < line.size() && (line[i + 1] == '"' || line[i + 1] == '\\');
+  }
+
   std::string buf_;  // reserved up front, so views into it are never moved
   std::vector<size_t> ends_;
   std::vector<std::string_view> views_;

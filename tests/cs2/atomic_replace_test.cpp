@@ -20,7 +20,9 @@ TEST(InterruptedReplace, OldFilesSurviveAndBackupsAreMadeFirst) {
   TempDir d;
   fs::path cfg = d / "cfg", user = d / "user", appdata = d / "appdata";
   fs::path vdf = d / "steam" / "userdata" / "1" / "config" / "localconfig.vdf";
-  const std::string vdf_text = "\"apps\"\n{\n\t\"730\"\n\t{\n\t}\n}\n";
+  const std::string vdf_text =
+      "\"UserLocalConfigStore\"\n{\n\"Software\"\n{\n\"Valve\"\n{\n\"Steam\"\n{\n\"apps\"\n{\n\t\"730\"\n\t{\n\t}\n}\n}\n}\n}"
+      "\n}\n";
   write_text(cfg / "autoexec.cfg", "old autoexec");
   write_text(user / "cs2_video.txt", "\"video.cfg\"\n{\n\t\"a\"\t\t\"1\"\n}");
   write_text(vdf, vdf_text);

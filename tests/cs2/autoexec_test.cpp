@@ -113,7 +113,16 @@ TEST(ListBackups, CfgFilesNewestFirstByName) {
   EXPECT_TRUE(created == "unknown" || std::all_of(created.begin(), created.end(), ::isdigit)) << created;
   std::vector<std::string> keys;
   for (auto& [k, v] : last.items()) keys.push_back(k);
-  EXPECT_EQ(keys, (std::vector<std::string>{"filename", "path", "size_bytes", "created_at"}));
+  EXPECT_EQ(keys, (std::vector<std::string>{"filename", "path", "size_bytes", "created_at", "preview"}));
+  EXPECT_EQ(last["preview"], "12345");
+}
+
+TEST(ListBackups, PreviewIsTheFirstLinesAsText) {
+  Rig r;
+  write_text(r.backups / "autoexec_1.cfg", "\xEF\xBB\xBF// mine\r\nname \"Jos\xE9\"\r\n3\n4\n5\n6\n7\n8\n");
+  auto res = r.sim.call("list_backups");
+  ASSERT_TRUE(res) << res.error();
+  EXPECT_EQ((*res)[0]["preview"], "// mine\nname \"Jos\xEF\xBF\xBD\"\n3\n4\n5\n6");
 }
 
 TEST(ListBackups, Failures) {
@@ -124,7 +133,7 @@ TEST(ListBackups, Failures) {
   EXPECT_TRUE(error_of(r.sim.call("list_backups")).starts_with("Failed to read backup directory: "));
 }
 
-TEST(RestoreBackup, CopiesOverAutoexecAndReportsFailures) {
+TEST(RestoreBackup, KeepsTheReplacedFileAndReportsFailures) {
   Rig r;
   write_text(r.backups / "autoexec_1.cfg", "restored");
   write_text(r.cfg / "autoexec.cfg", "current");
@@ -135,6 +144,8 @@ TEST(RestoreBackup, CopiesOverAutoexecAndReportsFailures) {
   ASSERT_TRUE(ok) << ok.error();
   EXPECT_TRUE(ok->is_null());
   EXPECT_EQ(read_text(r.cfg / "autoexec.cfg"), "restored");
+  // The file it replaced is a dated backup, like every other write of it.
+  EXPECT_EQ(read_text(r.backups / "autoexec_1700000000.cfg"), "current");
 
   std::string missing = (r.backups / "nope.cfg").string();
   EXPECT_EQ(error_of(call(missing, r.cfg)), "Backup file not found: " + missing);

@@ -64,7 +64,15 @@ TEST(ConfigBatch, NoAppDataDirRefusesOverwrite) {
 TEST(ConfigBatch, LaunchOptionsRoundTrip) {
   TempDir d;
   fs::path vdf = d / "steam" / "userdata" / "7" / "config" / "localconfig.vdf";
-  write_text(vdf, "\"s\"\r\n{\r\n\t\"apps\"\r\n\t{\r\n\t\t\"730\"\r\n\t\t{\r\n\t\t}\r\n\t}\r\n}\r\n");
+  // Steam's path to the game's block, with the names in other cases than Steam writes them.
+  const std::string open = "\"userlocalconfigstore\"\n{\n\"SOFTWARE\"\n{\n\"valve\"\n{\n\"STEAM\"\n{\n";
+  const std::string close = "\n}\n}\n}\n}";
+  auto crlf = [](std::string s) {
+    std::string out;
+    for (char c : s) c == '\n' ? out += "\r\n" : out += c;
+    return out;
+  };
+  write_text(vdf, crlf(open + "\t\"apps\"\n\t{\n\t\t\"730\"\n\t\t{\n\t\t}\n\t}" + close + "\n"));
   Json args = {{"steamPath", (d / "steam").string()}, {"steamId", "7"}};
   Json set_args = args;
   set_args["options"] = "-novid +exec autoexec";
@@ -77,7 +85,8 @@ TEST(ConfigBatch, LaunchOptionsRoundTrip) {
   EXPECT_EQ(out[2], (Json{{"ok", "-novid +exec autoexec"}}));
   EXPECT_EQ(
       read_text(vdf),
-      "\"s\"\n{\n\t\"apps\"\n\t{\n\t\t\"730\"\n\t\t{\n\t\t\t\"LaunchOptions\"\t\t\"-novid +exec autoexec\"\n\t\t}\n\t}\n}");
+      open + "\t\"apps\"\n\t{\n\t\t\"730\"\n\t\t{\n\t\t\t\"LaunchOptions\"\t\t\"-novid +exec autoexec\"\n\t\t}\n\t}" +
+          close);
 }
 
 }  // namespace

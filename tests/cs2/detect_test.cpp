@@ -91,6 +91,43 @@ TEST(Detect, LibraryPathRules) {
   EXPECT_EQ(paths, (std::vector<std::string>{"C:\\\\Old\\\\Flat", "/max2"}));
 }
 
+// libraryfolders.vdf as real installs have it: a byte-order mark, UTF-16, a path that is not UTF-8.
+TEST(Detect, LibraryFileEncodings) {
+  TempDir steam, lib;
+  fs::create_directories(lib / "steamapps/common/Counter-Strike Global Offensive");
+  const std::string body =
+      "\"libraryfolders\"\r\n{\r\n\t\"1\"\r\n\t{\r\n\t\t\"path\"\t\t\"" + lib.str() + "\"\r\n\t}\r\n}\r\n";
+  std::string utf16 = "\xFF\xFE";
+  for (char c : body) utf16 += c, utf16 += '\0';
+  for (const std::string& file : {"\xEF\xBB\xBF" + body, utf16}) {
+    write_text(steam / "steamapps/libraryfolders.vdf", file);
+    test::SimRig rig(machine_with_steam(steam.path()));
+    auto r = rig.call("detect_cs2");
+    ASSERT_TRUE(r) << r.error();
+    EXPECT_EQ((*r)["install_path"], native(lib / "steamapps/common/Counter-Strike Global Offensive"));
+  }
+}
+
+#ifndef _WIN32
+// A library path in a legacy code page cannot be named in the answer's text: the game found there
+// is refused with a clear error instead of a look-alike path that later writes would create.
+TEST(Detect, LibraryPathThatIsNotTextIsRefused) {
+  TempDir steam, parent;
+  const std::string latin1 = parent.str() + "/Bibliot\xE9k";
+  write_text(steam / "steamapps/libraryfolders.vdf",
+             "\"libraryfolders\"\n{\n\t\"1\"\n\t{\n\t\t\"path\"\t\t\"" + latin1 + "\"\n\t}\n}\n");
+  test::SimRig rig(machine_with_steam(steam.path()));
+  // Without the game there, the library is simply not it.
+  auto none = rig.call("detect_cs2");
+  ASSERT_TRUE(none) << none.error();
+  EXPECT_FALSE((*none)["found"]);
+  fs::create_directories(fs::path(latin1) / "steamapps/common/Counter-Strike Global Offensive");
+  auto r = rig.call("detect_cs2");
+  ASSERT_FALSE(r);
+  EXPECT_TRUE(r.error().starts_with("Steam library path is not valid text")) << r.error();
+}
+#endif
+
 TEST(Detect, ProfilesSortedByTimeThenIdBytes) {
   TempDir steam;
   make_profile(steam.path(), "22");

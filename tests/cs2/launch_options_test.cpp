@@ -62,9 +62,10 @@ TEST(GetLaunchOptions, ReadsOnlyTheAppBlockUnderApps) {
   }
   Rig missing;
   EXPECT_EQ(missing.get().value_or("error"), nullptr);
-  Rig bad;
-  write_text(bad.file, "\"x\" \"\xFF\"\n");
-  EXPECT_TRUE(error_of(bad.get()).starts_with("Cannot read localconfig.vdf: "));
+  // A stray byte is read past (reading only), not a reason to hide the options.
+  Rig stray;
+  write_text(stray.file, localconfig("\t\t\t\t\t\t\"Name\"\t\"\xFF\"\n\t\t\t\t\t\t\"LaunchOptions\"\t\"-novid\"\n"));
+  EXPECT_EQ(stray.get().value_or("error"), "-novid");
 }
 
 TEST(SetLaunchOptions, ReplacesTheLineKeepingItsIndentation) {
@@ -107,25 +108,29 @@ TEST(SetLaunchOptions, Failures) {
     EXPECT_EQ(read_text(r.bak), text);
   }
   {
-    SCOPED_TRACE("not text");
+    SCOPED_TRACE("UTF-16 cannot be edited in place");
     Rig r;
-    write_text(r.file, "\xFF");
-    EXPECT_TRUE(error_of(r.set("-novid")).starts_with("Read error: "));
+    const std::string utf16("\xFF\xFE{\0", 4);
+    write_text(r.file, utf16);
+    EXPECT_TRUE(error_of(r.set("-novid")).starts_with("Read error: ")) << error_of(r.set("-novid"));
+    EXPECT_EQ(read_text(r.file), utf16);
   }
-  for (std::string bad : {"-novid\" \"x", "-novid\n\"x\" \"y\"", "-high\r"}) {
+  for (std::string bad : {"-novid\n\"x\" \"y\"", "-high\r"}) {
     SCOPED_TRACE("options that would break the file are refused: " + bad);
     Rig r;
     const std::string text = localconfig("");
     write_text(r.file, text);
     write_text(r.bak, "previous backup");
-    EXPECT_EQ(error_of(r.set(bad)), "Launch options cannot contain a double quote, a carriage return or a line feed");
+    EXPECT_EQ(error_of(r.set(bad)), "Launch options cannot contain a carriage return or a line feed");
     EXPECT_EQ(read_text(r.file), text);
     EXPECT_EQ(read_text(r.bak), "previous backup");
   }
 }
 
 TEST(SetLaunchOptions, LineEndingsBecomeBareLineFeeds) {
-  const std::string block = "\"apps\"\n{\n\"730\"\n{\n";
+  const std::string block =
+      "\"UserLocalConfigStore\"\n{\n\"Software\"\n{\n\"Valve\"\n{\n\"Steam\"\n{\n\"apps\"\n{\n\"730\"\n{\n";
+  const std::string closes = "}\n}\n}\n}\n}";                  // 730, apps, Steam, Valve, Software
   const std::string line = "\t\"LaunchOptions\"\t\t\"-x\"\n";  // one tab more than the brace
   struct Case {
     std::string before, after, expected_after;
@@ -138,11 +143,11 @@ TEST(SetLaunchOptions, LineEndingsBecomeBareLineFeeds) {
       {"\"a\r b\"\t\"1\"\r\n", "\n}", "\n}"},  // a lone carriage return is text
   };
   for (const auto& c : cases) {
-    auto out = cs2::with_launch_options(c.before + block + "}" + c.after, "-x");
+    auto out = cs2::with_launch_options(c.before + block + closes + c.after, "-x");
     ASSERT_TRUE(out);
     std::string before = c.before;
     if (auto p = before.find("\r\n"); p != std::string::npos) before.erase(p, 1);
-    EXPECT_EQ(*out, before + block + line + "}" + c.expected_after) << testing::PrintToString(c.after);
+    EXPECT_EQ(*out, before + block + line + closes + c.expected_after) << testing::PrintToString(c.after);
   }
 }
 
@@ -161,12 +166,17 @@ TEST(SetLaunchOptions, BackupKeepsThePreviousContentOnly) {
 }
 
 TEST(SetLaunchOptions, LastTargetLineIsReplaced) {
+  const std::string open = "\"UserLocalConfigStore\"\n{\n\"Software\"\n{\n\"Valve\"\n{\n\"Steam\"\n{\n";
+  const std::string close = "\n}\n}\n}\n}";
   const std::string text =
-      "\"apps\"\n{\n\"730\"\n{\n\"LaunchOptions\" \"-a\"\n}\n\"730\"\n{\n  \"LaunchOptions\" \"-b\"\n}\n}";
+      open + "\"apps\"\n{\n\"730\"\n{\n\"LaunchOptions\" \"-a\"\n}\n\"730\"\n{\n  \"LaunchOptions\" \"-b\"\n}\n}" +
+      close;
   auto out = cs2::with_launch_options(text, "-c");
   ASSERT_TRUE(out);
-  EXPECT_EQ(*out,
-            "\"apps\"\n{\n\"730\"\n{\n\"LaunchOptions\" \"-a\"\n}\n\"730\"\n{\n  \"LaunchOptions\"\t\t\"-c\"\n}\n}");
+  EXPECT_EQ(*out, open +
+                      "\"apps\"\n{\n\"730\"\n{\n\"LaunchOptions\" \"-a\"\n}\n\"730\"\n{\n  "
+                      "\"LaunchOptions\"\t\t\"-c\"\n}\n}" +
+                      close);
   EXPECT_EQ(cs2::launch_options_in(text), "-a");
 }
 

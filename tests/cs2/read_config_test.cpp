@@ -171,13 +171,13 @@ TEST(ReadCurrentConfig, LaterSourcesWinAndFieldsAreLifted) {
   EXPECT_EQ(keys, (std::vector<std::string>{"crosshair", "binds", "video", "hud", "raw"}));
 }
 
-TEST(ReadCurrentConfig, UnreadableSourcesAreSkipped) {
+TEST(ReadCurrentConfig, UnreadableSourcesAreSkippedStrayBytesReadPast) {
   Profile p;
-  write_text(p.cfg / "config.cfg", "sensitivity 1\nname \"\xFF\"\n");          // not UTF-8
-  fs::create_directories(p.cfg / "autoexec.cfg");                              // a folder
+  write_text(p.cfg / "config.cfg", "sensitivity 1\nname \"\xFF\"\n");          // not UTF-8: read lossily
+  fs::create_directories(p.cfg / "autoexec.cfg");                              // a folder: skipped
   write_text(p.user / "cs2_video.txt", "\"video.cfg\"\n{\n\t\"a\" \"b\"\n}");  // still read
   Json j = read_config(p.args());
-  EXPECT_EQ(j["raw"], (Json{{"a", "b"}}));
+  EXPECT_EQ(j["raw"], (Json{{"sensitivity", "1"}, {"name", "\xEF\xBF\xBD"}, {"a", "b"}}));
 }
 
 TEST(ReadCurrentConfig, BareBindKeyGivesEmptyBindName) {

@@ -31,7 +31,7 @@ TEST(WriteVideoConfig, NewFileStartsWithDefaultsInExactForm) {
   EXPECT_FALSE(fs::exists(r.user / "cs2_video.txt.bak"));
 }
 
-TEST(WriteVideoConfig, MergesIntoExistingFileKeepingSpellingAndOrder) {
+TEST(WriteVideoConfig, MergesIntoExistingFileKeepingEveryOtherByte) {
   Rig r;
   const std::string old =
       "\"VideoConfig\"\r\n{\r\n"
@@ -52,18 +52,21 @@ TEST(WriteVideoConfig, MergesIntoExistingFileKeepingSpellingAndOrder) {
                        {"vsync", nullptr},
                        {"unknown_key", 5}}));
   EXPECT_EQ(read_text(r.file),
-            "\"video.cfg\"\n{\n"
-            "\t\"Setting.DefaultRes\"\t\t\"1280\"\n"
-            "\t\"setting.fullscreen\"\t\t\"1\"\n"
-            "\t\"setting.refreshrate_numerator\"\t\t\"144\"\n"
-            "\t\"setting.refreshrate_denominator\"\t\t\"1\"\n"
-            "\t\"setting.nowindowborder\"\t\t\"1\"\n"
-            "\t\"setting.r_csgo_cmaa_enable\"\t\t\"1\"\n"
-            "\t\"setting.videocfg_shadow_quality\"\t\t\"3\"\n"
-            "\t\"setting.videocfg_dynamic_shadows\"\t\t\"3\"\n"
-            "\t\"setting.videocfg_fsr_detail\"\t\t\"-1\"\n"
-            "\t\"setting.high_dpi\"\t\t\"0\"\n"
-            "}");
+            "\"VideoConfig\"\r\n{\r\n"
+            "\t\"Setting.DefaultRes\"\t\t\"1280\"\r\n"
+            "\t// a comment\r\n"
+            "\t\"nested\"\r\n\t{\r\n\t\t\"inner\"\t\"1\"\r\n\t}\r\n"
+            "\t\"three\" \"tokens\" \"here\"\r\n"
+            "\t\"setting.fullscreen\"\t\t\"1\"\r\n"
+            "\t\"setting.refreshrate_numerator\"\t\t\"144\"\r\n"
+            "\t\"setting.refreshrate_denominator\"\t\t\"1\"\r\n"
+            "\t\"setting.nowindowborder\"\t\t\"1\"\r\n"
+            "\t\"setting.r_csgo_cmaa_enable\"\t\t\"1\"\r\n"
+            "\t\"setting.videocfg_shadow_quality\"\t\t\"3\"\r\n"
+            "\t\"setting.videocfg_dynamic_shadows\"\t\t\"3\"\r\n"
+            "\t\"setting.videocfg_fsr_detail\"\t\t\"-1\"\r\n"
+            "\t\"setting.high_dpi\"\t\t\"0\"\r\n"
+            "}\r\n");
   EXPECT_EQ(read_text(r.user / "cs2_video.txt.bak"), old);
 }
 
@@ -81,12 +84,12 @@ TEST(WriteVideoConfig, DisplayModeTable) {
   }
 }
 
-TEST(WriteVideoConfig, EmptyConfigNormalizesAndRefreshesBackup) {
+TEST(WriteVideoConfig, EmptyConfigChangesNothingAndRefreshesBackup) {
   Rig r;
   write_text(r.file, "\"x\"\n{\n\"a\" \"1\"\n}\n");
   write_text(r.user / "cs2_video.txt.bak", "stale");
   ASSERT_TRUE(r.write(Json::object()));
-  EXPECT_EQ(read_text(r.file), "\"video.cfg\"\n{\n\t\"a\"\t\t\"1\"\n}");
+  EXPECT_EQ(read_text(r.file), "\"x\"\n{\n\"a\" \"1\"\n}\n");
   EXPECT_EQ(read_text(r.user / "cs2_video.txt.bak"), "\"x\"\n{\n\"a\" \"1\"\n}\n");
 }
 

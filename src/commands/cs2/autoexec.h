@@ -18,6 +18,7 @@ struct AutoexecBackup {
   std::string path;
   uint64_t size_bytes = 0;
   std::string created_at;  // whole seconds since 1970, or "unknown"
+  std::string preview;     // the file's first lines, shown before it replaces the current one
   Json to_json() const;
 };
 

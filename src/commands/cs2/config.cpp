@@ -29,11 +29,25 @@ void for_each_line(std::string_view text, Fn&& fn) {
   }
 }
 
-// The whole file as text, or nothing when it is missing, unreadable or not UTF-8.
+// The whole file as text, or nothing when it is missing or unreadable. One bad byte does not
+// discard a file (real ones carry Latin-1 names, byte-order marks, UTF-16): it is read lossily.
 std::optional<std::string> read_text_file(const fs::path& p) {
   auto bytes = read_file(p);
-  if (!bytes || !text::valid_utf8(*bytes)) return std::nullopt;
-  return std::move(*bytes);
+  if (!bytes) return std::nullopt;
+  return text::decode_for_reading(*bytes).text;
+}
+
+// Calls fn on each command of a console line: ";" separates commands outside quotes, as in the
+// game's console.
+template <class Fn>
+void for_each_command(std::string_view line, Fn&& fn) {
+  bool quoted = false;
+  size_t start = 0;
+  for (size_t i = 0; i < line.size(); ++i) {
+    if (line[i] == '"') quoted = !quoted;
+    else if (line[i] == ';' && !quoted) fn(line.substr(start, i - start)), start = i + 1;
+  }
+  fn(line.substr(start));
 }
 
 // Appends a key known to be new: ordered_json's own insert searches the object linearly, which is
@@ -108,10 +122,12 @@ void read_command_file(std::string_view text, RawMap& out) {
     if (t.empty() || (t.size() >= 2 && t.starts_with("//"))) return;
     // A comment anywhere ends the line, quotes or not.
     if (auto c = t.find("//"); c != std::string_view::npos) t = text::trim_line(t.substr(0, c));
-    const auto& tokens = scan.scan(t);
-    if (tokens.size() == 1) out.set_lower("", tokens[0], "1");
-    else if (tokens.size() == 2) out.set_lower("", tokens[0], tokens[1]);
-    else if (tokens.size() == 3 && text::iequals(tokens[0], "bind")) out.set_lower("bind_", tokens[1], tokens[2]);
+    for_each_command(t, [&](std::string_view command) {
+      const auto& tokens = scan.scan(text::trim_line(command));
+      if (tokens.size() == 1) out.set_lower("", tokens[0], "1");
+      else if (tokens.size() == 2) out.set_lower("", tokens[0], tokens[1]);
+      else if (tokens.size() == 3 && text::iequals(tokens[0], "bind")) out.set_lower("bind_", tokens[1], tokens[2]);
+    });
   });
 }
 
@@ -200,28 +216,7 @@ Cs2Config read_current_config(const std::optional<std::string>& cfg_path,
   x.t_style = get("cl_crosshair_t");
   x.use_alpha = get("cl_crosshairusealpha");
 
-  auto& v = c.video;
-  v.resolution_width = get("setting.defaultres");
-  v.resolution_height = get("setting.defaultresheight");
-  v.refresh_rate = get("setting.refreshrate_numerator");
-  v.display_mode = get("setting.fullscreen");
-  v.aspect_ratio_mode = get("setting.aspectratiomode");
-  v.vsync = get("setting.mat_vsync");
-  v.shader_quality = get("setting.shaderquality");
-  v.texture_filter_quality = get("setting.r_texturefilteringquality");
-  v.msaa_samples = get("setting.msaa_samples");
-  v.cmaa_enable = get("setting.r_csgo_cmaa_enable");
-  v.shadow_quality = get("setting.videocfg_shadow_quality");
-  v.texture_detail = get("setting.videocfg_texture_detail");
-  v.particle_detail = get("setting.videocfg_particle_detail");
-  v.ao_detail = get("setting.videocfg_ao_detail");
-  v.fsr_detail = get("setting.videocfg_fsr_detail");
-  v.low_latency = get("setting.r_low_latency");
-  v.cpu_level = get("setting.cpu_level");
-  v.gpu_level = get("setting.gpu_level");
-  v.gpu_mem_level = get("setting.gpu_mem_level");
-  v.high_dpi = get("setting.high_dpi");
-  v.no_window_border = get("setting.nowindowborder");
+  for (size_t i = 0; i < kVideoFieldCount; ++i) c.video.values[i] = get(kVideoFields[i].file_key);
 
   auto& h = c.hud;
   h.color = get("cl_hud_color");
@@ -252,27 +247,9 @@ Json CrosshairSettings::to_json() const {
 }
 
 Json VideoSettings::to_json() const {
-  return Json{{"resolution_width", opt_json(resolution_width)},
-              {"resolution_height", opt_json(resolution_height)},
-              {"refresh_rate", opt_json(refresh_rate)},
-              {"display_mode", opt_json(display_mode)},
-              {"aspect_ratio_mode", opt_json(aspect_ratio_mode)},
-              {"vsync", opt_json(vsync)},
-              {"shader_quality", opt_json(shader_quality)},
-              {"texture_filter_quality", opt_json(texture_filter_quality)},
-              {"msaa_samples", opt_json(msaa_samples)},
-              {"cmaa_enable", opt_json(cmaa_enable)},
-              {"shadow_quality", opt_json(shadow_quality)},
-              {"texture_detail", opt_json(texture_detail)},
-              {"particle_detail", opt_json(particle_detail)},
-              {"ao_detail", opt_json(ao_detail)},
-              {"fsr_detail", opt_json(fsr_detail)},
-              {"low_latency", opt_json(low_latency)},
-              {"cpu_level", opt_json(cpu_level)},
-              {"gpu_level", opt_json(gpu_level)},
-              {"gpu_mem_level", opt_json(gpu_mem_level)},
-              {"high_dpi", opt_json(high_dpi)},
-              {"no_window_border", opt_json(no_window_border)}};
+  Json j = Json::object();
+  for (size_t i = 0; i < kVideoFieldCount; ++i) j[std::string(kVideoFields[i].name)] = opt_json(values[i]);
+  return j;
 }
 
 Json HudSettings::to_json() const {

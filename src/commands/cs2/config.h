@@ -1,6 +1,7 @@
 #pragma once
 // What the game currently has configured: the raw key/value map of its config files and the
 // settings lifted out of it for the editors.
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -9,6 +10,7 @@
 #include <vector>
 #include <utility>
 
+#include "commands/cs2/video.h"
 #include "lib/context.h"
 #include "lib/json.h"
 #include "lib/result.h"
@@ -51,10 +53,9 @@ struct CrosshairSettings {
   Json to_json() const;
 };
 
+// The video file's settings as they stand, indexed like kVideoFields.
 struct VideoSettings {
-  Opt resolution_width, resolution_height, refresh_rate, display_mode, aspect_ratio_mode, vsync, shader_quality,
-      texture_filter_quality, msaa_samples, cmaa_enable, shadow_quality, texture_detail, particle_detail, ao_detail,
-      fsr_detail, low_latency, cpu_level, gpu_level, gpu_mem_level, high_dpi, no_window_border;
+  std::array<Opt, kVideoFieldCount> values;
   Json to_json() const;
 };
 

@@ -78,6 +78,20 @@ std::optional<fs::path> game_folder_of(const fs::path& picked) {
   return picked;
 }
 
+// libraryfolders.vdf as text, and whether it was decoded without loss. Steam
+// writes UTF-8; an older file may be in the system's legacy code page (decoded where there is one)
+// or UTF-16. Otherwise the bytes stay as they are, and a path that is not UTF-8 cannot be used.
+std::pair<std::string, bool> library_file_text(const std::string& bytes) {
+  if (text::has_utf16_bom(bytes)) {
+    auto d = text::decode_for_reading(bytes);
+    return {std::move(d.text), !d.lossy};
+  }
+  std::string_view body = std::string_view(bytes).substr(text::utf8_bom_size(bytes));
+  if (text::valid_utf8(body)) return {std::string(body), true};
+  if (auto ansi = text::decode_ansi(body)) return {std::move(*ansi), true};
+  return {std::string(body), true};
+}
+
 void fill_profiles(Cs2Detection& d, const std::optional<fs::path>& root) {
   if (!root) return;
   d.steam_profiles = list_steam_profiles(*root);
@@ -192,12 +206,22 @@ Result<Cs2Detection> detect_cs2(Context& ctx, const std::optional<std::string>& 
   if (entry_exists(*root / "steamapps" / "common" / kGameDir)) {
     game = *root / "steamapps" / "common" / kGameDir;
   } else if (auto vdf = read_file(*root / "steamapps" / "libraryfolders.vdf")) {
-    for (const auto& lib : library_paths(*vdf)) {
-      fs::path candidate = path_from_utf8(lib) / "steamapps" / "common" / kGameDir;
-      if (entry_exists(candidate)) {
-        game = candidate;
-        break;
+    auto [text, exact] = library_file_text(*vdf);
+    for (const auto& lib : library_paths(text)) {
+      const bool named = text::valid_utf8(lib);
+      if (named && (exact || lib.find("\xEF\xBF\xBD") == std::string::npos)) {
+        fs::path candidate = path_from_utf8(lib) / "steamapps" / "common" / kGameDir;
+        if (entry_exists(candidate)) {
+          game = candidate;
+          break;
+        }
+        continue;
       }
+      // A path that cannot be told as text would come back from the interface as a look-alike,
+      // and later writes would create that folder: refuse where the game is, skip elsewhere.
+      if (named || !entry_exists(fs::path(lib) / "steamapps" / "common" / kGameDir)) continue;
+      return fail("Steam library path is not valid text and cannot be used: " + utf8_lossy(lib) +
+                  ". Choose the game folder by hand from a library whose path is plain Unicode text.");
     }
   }
   if (game) {

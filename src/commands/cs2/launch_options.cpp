@@ -16,7 +16,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::string_view kNotUtf8 = "stream did not contain valid UTF-8";
+// Steam's own place for a game's launch options; a block of the same name elsewhere (real files
+// have a top-level "Apps" block) is ignored by Steam, so it is neither read nor written.
+constexpr std::string_view kAppPath[] = {"UserLocalConfigStore", "Software", "Valve", "Steam", "apps", "730"};
 
 fs::path localconfig_path(const std::string& steam_path, const std::string& steam_id) {
   return path_from_utf8(steam_path) / "userdata" / path_from_utf8(steam_id) / "config" / "localconfig.vdf";
@@ -35,8 +37,7 @@ class BlockWalk {
         pushed_ = has_pending_;
         if (has_pending_) {
           if (names_.size() == depth_) names_.emplace_back();
-          names_[depth_].clear();
-          text::append_lower(names_[depth_], pending_);
+          names_[depth_].assign(pending_);
           ++depth_;
           has_pending_ = false;
         }
@@ -47,12 +48,12 @@ class BlockWalk {
       case vdf::LineKind::Tokens: break;
       default: return Step::Other;
     }
-    size_t n = vdf::TokenScan::count(trimmed, 2);
+    size_t n = vdf::TokenScan::count(trimmed, 2, vdf::kEscapes);
     if (n == 1) {
-      pending_.assign(scan_.scan(trimmed)[0]);
+      pending_.assign(scan_.scan(trimmed, vdf::kEscapes)[0]);
       has_pending_ = true;
     } else if (n == 2 && in_app_block()) {
-      const auto& tokens = scan_.scan(trimmed);
+      const auto& tokens = scan_.scan(trimmed, vdf::kEscapes);
       if (text::iequals(tokens[0], "LaunchOptions")) {
         value_ = tokens[1];
         return Step::Target;
@@ -61,9 +62,12 @@ class BlockWalk {
     return Step::Other;
   }
 
-  // The two innermost names are "apps" (any case) and exactly "730".
+  // The open blocks are exactly Steam's path to the game's block, in any case.
   bool in_app_block() const {
-    return depth_ >= 2 && names_[depth_ - 1] == "730" && text::iequals(names_[depth_ - 2], "apps");
+    if (depth_ != std::size(kAppPath)) return false;
+    for (size_t i = 0; i < depth_; ++i)
+      if (!text::iequals(names_[i], kAppPath[i])) return false;
+    return true;
   }
   std::string_view value() const { return value_; }
   // Whether the last "{" pushed a name.
@@ -100,9 +104,13 @@ size_t leading_space(std::string_view line) {
   return static_cast<size_t>(t.data() - line.data());
 }
 
+// The value is written with Steam's escapes, so quotes and backslashes read back as given.
 void append_options_line(std::string& out, std::string_view options) {
   out += "\"LaunchOptions\"\t\t\"";
-  out += options;
+  for (char c : options) {
+    if (c == '"' || c == '\\') out += '\\';
+    out += c;
+  }
   out += '"';
 }
 
@@ -214,39 +222,50 @@ Result<std::optional<std::string>> get_cs2_launch_options(Context&, const std::s
   fs::path f = localconfig_path(steam_path, steam_id);
   std::error_code ec;
   if (!fs::exists(f, ec)) return std::optional<std::string>();
-  auto bytes = read_file(f);
+  auto bytes = read_file(f, kMaxLocalConfigBytes);
   if (!bytes) return fail("Cannot read localconfig.vdf: " + bytes.error());
-  if (!text::valid_utf8(*bytes)) return fail("Cannot read localconfig.vdf: " + std::string(kNotUtf8));
-  return launch_options_in(*bytes);
+  // Reading only: a stray byte elsewhere in Steam's file must not hide the options.
+  return launch_options_in(text::decode_for_reading(*bytes).text);
 }
 
 Result<void> set_cs2_launch_options(Context&, const std::string& steam_path, const std::string& steam_id,
                                     const std::string& options) {
-  // The value is written between quotes and the format has no escapes: a quote or a line break
-  // would break Steam's file.
-  if (options.find_first_of("\"\r\n") != std::string::npos)
-    return fail("Launch options cannot contain a double quote, a carriage return or a line feed");
+  // Quotes and backslashes are escaped; Steam's format has no escape for a line break.
+  if (options.find_first_of("\r\n") != std::string::npos)
+    return fail("Launch options cannot contain a carriage return or a line feed");
+  auto steam = folder_argument(steam_path);
+  if (!steam) return fail(steam.error());
   fs::path f = localconfig_path(steam_path, steam_id);
   std::error_code ec;
   if (!fs::exists(f, ec)) return fail("localconfig.vdf not found at " + path_text(f));
-  auto bytes = read_file(f);
-  if (!bytes) return fail("Read error: " + bytes.error());
-  if (!text::valid_utf8(*bytes)) return fail("Read error: " + std::string(kNotUtf8));
-  fs::path bak = f;
+  // A linked file is edited where it lies: its backup is made of the file, not of the link.
+  fs::path real = fs::is_symlink(fs::symlink_status(f, ec)) ? fs::canonical(f, ec) : f;
+  fs::path bak = real;
   bak.replace_extension("vdf.bak");
-
-  auto text = with_launch_options(*bytes, options);
-  if (!text) {
-    refresh_copy(f, bak);
-    return fail("CS2 (app 730) section not found in localconfig.vdf");
-  }
-  bool linked = link_backup(f, bak);
-  if (!linked) refresh_copy(f, bak);
-  if (auto w = write_file_atomic(f, *text); !w) {
-    // The file was not replaced: a link would follow its later changes, so keep a real copy.
-    if (linked) refresh_copy(f, bak);
-    return fail("Write error: " + w.error());
-  }
+  bool linked = false;
+  auto written = edit_file(
+      f, kMaxLocalConfigBytes, "Write error: ", [&](Result<std::optional<FileRead>> current) -> Result<std::string> {
+        if (!current) return fail("Read error: " + current.error());
+        if (!*current) return fail("localconfig.vdf not found at " + path_text(f));
+        const std::string& bytes = (*current)->bytes;
+        // The edit works on the bytes, so lines it does not touch stay as they were, whatever
+        // their encoding; only UTF-16 would have to be rewritten whole.
+        if (text::has_utf16_bom(bytes))
+          return fail("Read error: localconfig.vdf is UTF-16 text, which cannot be edited in place");
+        const size_t bom = text::utf8_bom_size(bytes);
+        auto text = with_launch_options(std::string_view(bytes).substr(bom), options);
+        if (!text) {
+          refresh_copy(real, bak);
+          return fail("CS2 (app 730) section not found in localconfig.vdf");
+        }
+        text->insert(0, bytes, 0, bom);
+        linked = link_backup(real, bak);
+        if (!linked) refresh_copy(real, bak);
+        return std::move(*text);
+      });
+  // The file was not replaced: a link would follow its later changes, so keep a real copy.
+  if (!written && linked) refresh_copy(real, bak);
+  if (!written) return fail(written.error());
   return {};
 }
 

@@ -1,59 +1,72 @@
 #include "commands/cs2/video.h"
 
+#include <algorithm>
+
+#include "lib/files.h"
 #include "lib/text.h"
 #include "lib/vdf.h"
-#include "lib/text.h"
-#include "lib/files.h"
 
 namespace halvex::cs2 {
 
 VideoConfigInput VideoConfigInput::from_json(const Json& j) {
   expect_object(j, "struct VideoConfigInput");
   VideoConfigInput c;
-  c.resolution_width = field<std::optional<uint32_t>>(j, "resolution_width");
-  c.resolution_height = field<std::optional<uint32_t>>(j, "resolution_height");
-  c.refresh_rate = field<std::optional<uint32_t>>(j, "refresh_rate");
-  c.display_mode = field<std::optional<uint32_t>>(j, "display_mode");
-  c.aspect_ratio_mode = field<std::optional<uint32_t>>(j, "aspect_ratio_mode");
-  c.vsync = field<std::optional<uint32_t>>(j, "vsync");
-  c.shader_quality = field<std::optional<uint32_t>>(j, "shader_quality");
-  c.texture_filter_quality = field<std::optional<uint32_t>>(j, "texture_filter_quality");
-  c.msaa_samples = field<std::optional<uint32_t>>(j, "msaa_samples");
-  c.cmaa_enable = field<std::optional<bool>>(j, "cmaa_enable");
-  c.shadow_quality = field<std::optional<uint32_t>>(j, "shadow_quality");
-  c.texture_detail = field<std::optional<uint32_t>>(j, "texture_detail");
-  c.particle_detail = field<std::optional<uint32_t>>(j, "particle_detail");
-  c.ao_detail = field<std::optional<uint32_t>>(j, "ao_detail");
-  c.fsr_detail = field<std::optional<int32_t>>(j, "fsr_detail");
-  c.low_latency = field<std::optional<uint32_t>>(j, "low_latency");
-  c.cpu_level = field<std::optional<uint32_t>>(j, "cpu_level");
-  c.gpu_level = field<std::optional<uint32_t>>(j, "gpu_level");
-  c.gpu_mem_level = field<std::optional<uint32_t>>(j, "gpu_mem_level");
-  c.high_dpi = field<std::optional<bool>>(j, "high_dpi");
+  for (size_t i = 0; i < kVideoFieldCount; ++i) {
+    const auto& f = kVideoFields[i];
+    if (f.write == VideoWrite::ReadOnly) continue;
+    const std::string key(f.name);
+    switch (f.type) {
+      case VideoType::U32:
+        if (auto v = field<std::optional<uint32_t>>(j, key.c_str())) c[i] = *v;
+        break;
+      case VideoType::I32:
+        if (auto v = field<std::optional<int32_t>>(j, key.c_str())) c[i] = *v;
+        break;
+      case VideoType::Bool:
+        if (auto v = field<std::optional<bool>>(j, key.c_str())) c[i] = *v ? 1 : 0;
+        break;
+    }
+  }
   return c;
 }
 
 Json VideoConfigInput::to_json() const {
-  return Json{{"resolution_width", opt_json(resolution_width)},
-              {"resolution_height", opt_json(resolution_height)},
-              {"refresh_rate", opt_json(refresh_rate)},
-              {"display_mode", opt_json(display_mode)},
-              {"aspect_ratio_mode", opt_json(aspect_ratio_mode)},
-              {"vsync", opt_json(vsync)},
-              {"shader_quality", opt_json(shader_quality)},
-              {"texture_filter_quality", opt_json(texture_filter_quality)},
-              {"msaa_samples", opt_json(msaa_samples)},
-              {"cmaa_enable", opt_json(cmaa_enable)},
-              {"shadow_quality", opt_json(shadow_quality)},
-              {"texture_detail", opt_json(texture_detail)},
-              {"particle_detail", opt_json(particle_detail)},
-              {"ao_detail", opt_json(ao_detail)},
-              {"fsr_detail", opt_json(fsr_detail)},
-              {"low_latency", opt_json(low_latency)},
-              {"cpu_level", opt_json(cpu_level)},
-              {"gpu_level", opt_json(gpu_level)},
-              {"gpu_mem_level", opt_json(gpu_mem_level)},
-              {"high_dpi", opt_json(high_dpi)}};
+  Json j = Json::object();
+  for (size_t i = 0; i < kVideoFieldCount; ++i) {
+    const auto& f = kVideoFields[i];
+    if (f.write == VideoWrite::ReadOnly) continue;
+    const auto& v = values[i];
+    if (!v) j[std::string(f.name)] = nullptr;
+    else if (f.type == VideoType::Bool) j[std::string(f.name)] = *v != 0;
+    else j[std::string(f.name)] = *v;
+  }
+  return j;
+}
+
+std::vector<std::pair<std::string, std::string>> video_file_settings(const VideoConfigInput& c) {
+  std::vector<std::pair<std::string, std::string>> out;
+  for (size_t i = 0; i < kVideoFieldCount; ++i) {
+    const auto& f = kVideoFields[i];
+    const auto& v = c[i];
+    if (!v || f.write == VideoWrite::ReadOnly) continue;
+    std::string value = f.type == VideoType::Bool ? (*v ? "1" : "0") : std::to_string(*v);
+    switch (f.write) {
+      case VideoWrite::DisplayMode:
+        out.emplace_back("setting.fullscreen", *v == 1 || *v == 2 ? "1" : "0");
+        out.emplace_back("setting.nowindowborder", *v == 2 ? "1" : "0");
+        break;
+      case VideoWrite::RefreshRate:
+        out.emplace_back(f.file_key, value);
+        out.emplace_back("setting.refreshrate_denominator", "1");
+        break;
+      case VideoWrite::ShadowQuality:
+        out.emplace_back(f.file_key, value);
+        out.emplace_back("setting.videocfg_dynamic_shadows", value);
+        break;
+      default: out.emplace_back(f.file_key, std::move(value));
+    }
+  }
+  return out;
 }
 
 void set_video_entry(VideoEntries& entries, std::string_view key, std::string_view value) {
@@ -97,61 +110,175 @@ std::string video_file_text(const VideoEntries& entries) {
   return s;
 }
 
+namespace {
+
+// One line of the file as it stands: its bytes and its terminator ("\n", "\r\n" or none).
+struct RawLine {
+  std::string_view text, end;
+};
+
+std::vector<RawLine> raw_lines(std::string_view bytes) {
+  std::vector<RawLine> out;
+  size_t start = 0;
+  while (start < bytes.size()) {
+    size_t nl = bytes.find('\n', start);
+    if (nl == std::string_view::npos) {
+      out.push_back({bytes.substr(start), {}});
+      break;
+    }
+    size_t end = nl > start && bytes[nl - 1] == '\r' ? nl - 1 : nl;
+    out.push_back({bytes.substr(start, end - start), bytes.substr(end, nl + 1 - end)});
+    start = nl + 1;
+  }
+  return out;
+}
+
+// Where the tokens of a line lie (from an opening quote or first byte to just past the closing
+// quote or last byte), by the tokenizer's rules.
+std::vector<std::pair<size_t, size_t>> token_spans(std::string_view line) {
+  std::vector<std::pair<size_t, size_t>> spans;
+  bool quoted = false, open = false, filled = false;
+  size_t start = 0;
+  auto finish = [&](size_t end) {
+    if (filled) spans.emplace_back(start, end);
+    open = filled = false;
+  };
+  for (size_t i = 0; i < line.size(); ++i) {
+    char c = line[i];
+    if ((c == ' ' || c == '\t') && !quoted) {
+      finish(i);
+      continue;
+    }
+    if (!open) open = true, start = i;
+    if (c == '"') {
+      quoted = !quoted;
+      if (!quoted) finish(i + 1);
+    } else {
+      filled = true;
+    }
+  }
+  finish(line.size());
+  return spans;
+}
+
+}  // namespace
+
+Result<std::string> merge_video_settings(std::string_view bytes,
+                                         const std::vector<std::pair<std::string, std::string>>& settings) {
+  const size_t bom = text::utf8_bom_size(bytes);
+  auto lines = raw_lines(bytes.substr(bom));
+
+  // The top-level entries (line index, key) and the line that closes the top-level block.
+  struct Entry {
+    size_t line;
+    std::string key;
+  };
+  std::vector<Entry> entries;
+  size_t closing = lines.size();
+  bool had_block = false, had_tokens = false;
+  int depth = 0;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    auto t = text::trim_line(lines[i].text);
+    switch (vdf::classify(t)) {
+      case vdf::LineKind::Open:
+        had_block = true;
+        ++depth;
+        continue;
+      case vdf::LineKind::Close:
+        if (depth == 1 && closing == lines.size()) closing = i;
+        --depth;
+        continue;
+      case vdf::LineKind::Tokens: break;
+      default: continue;
+    }
+    had_tokens = true;
+    if (depth != 1) continue;
+    auto tokens = vdf::tokenize_kv_line(t);
+    if (tokens.size() == 2) entries.push_back({i, std::move(tokens[0])});
+  }
+  if (!had_block && had_tokens) return fail("cs2_video.txt has no settings block; it was left unchanged");
+
+  std::vector<std::optional<std::string>> replaced(lines.size());
+  VideoEntries added;
+  for (const auto& [key, value] : settings) {
+    auto hit = std::find_if(entries.begin(), entries.end(), [&](const Entry& e) { return text::iequals(e.key, key); });
+    if (hit != entries.end()) replaced[hit->line] = value;
+    else set_video_entry(added, key, value);
+  }
+  if (!had_block) {
+    // Nothing but blank lines or comments: the settings make a new block after them.
+    std::string out(bytes);
+    if (!out.empty() && out.back() != '\n') out += '\n';
+    return out + video_file_text(added);
+  }
+
+  std::string_view eol = "\n";
+  for (const auto& l : lines)
+    if (!l.end.empty()) {
+      eol = l.end;
+      break;
+    }
+  std::string out(bytes.substr(0, bom));
+  out.reserve(bytes.size() + 64 * (added.size() + 1));
+  auto add_new = [&] {
+    for (const auto& [k, v] : added) out += "\t\"" + k + "\"\t\t\"" + v + "\"" + std::string(eol);
+  };
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (i == closing) add_new();
+    const auto& l = lines[i];
+    if (replaced[i]) {
+      // The value token is rewritten; indentation, the key's spelling and what follows stay.
+      auto spans = token_spans(l.text);
+      auto [from, to] = spans.at(1);
+      out.append(l.text.substr(0, from));
+      out += '"' + *replaced[i] + '"';
+      out.append(l.text.substr(to));
+    } else {
+      out.append(l.text);
+    }
+    out.append(l.end);
+  }
+  if (closing == lines.size() && !added.empty()) {
+    // The block is never closed: the new settings go at the end, where it still is open.
+    if (!lines.empty() && lines.back().end.empty()) out.append(eol);
+    add_new();
+  }
+  return out;
+}
+
 Result<std::string> write_video_config(Context&, const std::string& userdata_cfg_path, const VideoConfigInput& c) {
-  fs::path d = path_from_utf8(userdata_cfg_path);
+  auto dir = folder_argument(userdata_cfg_path);
+  if (!dir) return fail(dir.error());
+  const fs::path& d = *dir;
   std::error_code ec;
   if (!fs::exists(d, ec)) {
     fs::create_directories(d, ec);
     if (ec) return fail("Cannot create dir: " + os_message(ec));
   }
   fs::path f = d / "cs2_video.txt";
-  VideoEntries entries;
-  if (fs::exists(f, ec)) {
-    auto bytes = read_file(f);
-    if (bytes && text::valid_utf8(*bytes)) entries = video_entries(*bytes);
-    // The previous file is kept beside it; a failed copy is not reported.
-    fs::path bak = d / "cs2_video.txt.bak";
-    if (bytes) (void)write_file_atomic(bak, *bytes);
-    else fs::copy_file(f, bak, fs::copy_options::overwrite_existing, ec);
-  } else {
-    entries = {{"Version", "16"}, {"AutoConfig", "2"}};
-  }
-
-  auto num = [](auto v) { return std::to_string(v); };
-  auto flag = [](bool b) { return std::string(b ? "1" : "0"); };
-  if (c.resolution_width) set_video_entry(entries, "setting.defaultres", num(*c.resolution_width));
-  if (c.resolution_height) set_video_entry(entries, "setting.defaultresheight", num(*c.resolution_height));
-  if (c.refresh_rate) {
-    set_video_entry(entries, "setting.refreshrate_numerator", num(*c.refresh_rate));
-    set_video_entry(entries, "setting.refreshrate_denominator", "1");
-  }
-  if (c.display_mode) {
-    uint32_t m = *c.display_mode;
-    set_video_entry(entries, "setting.fullscreen", m == 1 || m == 2 ? "1" : "0");
-    set_video_entry(entries, "setting.nowindowborder", m == 2 ? "1" : "0");
-  }
-  if (c.aspect_ratio_mode) set_video_entry(entries, "setting.aspectratiomode", num(*c.aspect_ratio_mode));
-  if (c.vsync) set_video_entry(entries, "setting.mat_vsync", num(*c.vsync));
-  if (c.shader_quality) set_video_entry(entries, "setting.shaderquality", num(*c.shader_quality));
-  if (c.texture_filter_quality)
-    set_video_entry(entries, "setting.r_texturefilteringquality", num(*c.texture_filter_quality));
-  if (c.msaa_samples) set_video_entry(entries, "setting.msaa_samples", num(*c.msaa_samples));
-  if (c.cmaa_enable) set_video_entry(entries, "setting.r_csgo_cmaa_enable", flag(*c.cmaa_enable));
-  if (c.shadow_quality) {
-    set_video_entry(entries, "setting.videocfg_shadow_quality", num(*c.shadow_quality));
-    set_video_entry(entries, "setting.videocfg_dynamic_shadows", num(*c.shadow_quality));
-  }
-  if (c.texture_detail) set_video_entry(entries, "setting.videocfg_texture_detail", num(*c.texture_detail));
-  if (c.particle_detail) set_video_entry(entries, "setting.videocfg_particle_detail", num(*c.particle_detail));
-  if (c.ao_detail) set_video_entry(entries, "setting.videocfg_ao_detail", num(*c.ao_detail));
-  if (c.fsr_detail) set_video_entry(entries, "setting.videocfg_fsr_detail", num(*c.fsr_detail));
-  if (c.low_latency) set_video_entry(entries, "setting.r_low_latency", num(*c.low_latency));
-  if (c.cpu_level) set_video_entry(entries, "setting.cpu_level", num(*c.cpu_level));
-  if (c.gpu_level) set_video_entry(entries, "setting.gpu_level", num(*c.gpu_level));
-  if (c.gpu_mem_level) set_video_entry(entries, "setting.gpu_mem_level", num(*c.gpu_mem_level));
-  if (c.high_dpi) set_video_entry(entries, "setting.high_dpi", flag(*c.high_dpi));
-
-  if (auto w = write_file_atomic(f, video_file_text(entries)); !w) return fail("Write failed: " + w.error());
+  auto settings = video_file_settings(c);
+  auto written = edit_file(
+      f, kMaxConfigFileBytes, "Write failed: ", [&](Result<std::optional<FileRead>> current) -> Result<std::string> {
+        // What cannot be read cannot be kept: refuse rather than write the settings alone.
+        if (!current) return fail("Write failed: " + current.error());
+        if (!*current) {
+          VideoEntries entries = {{"Version", "16"}, {"AutoConfig", "2"}};
+          for (const auto& [k, v] : settings) set_video_entry(entries, k, v);
+          return video_file_text(entries);
+        }
+        const std::string& bytes = (*current)->bytes;
+        if (text::has_utf16_bom(bytes))
+          return fail(
+              "cs2_video.txt is UTF-16 text, which cannot be edited without rewriting it; it was left unchanged");
+        auto merged = merge_video_settings(bytes, settings);
+        if (!merged) return fail(merged.error());
+        // The previous file is kept beside it, no more readable than it; a failed copy is not
+        // reported.
+        (void)write_file_atomic(d / "cs2_video.txt.bak", bytes,
+                                {.mode = (*current)->stamp.mode, .expect = std::nullopt});
+        return std::move(*merged);
+      });
+  if (!written) return fail(written.error());
   return path_text(f);
 }
 

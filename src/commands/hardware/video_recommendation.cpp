@@ -86,16 +86,16 @@ VideoRecommendation recommend_video_settings(const HardwareAnalysis& a) {
   }
 
   auto& c = r.config;
-  c.vsync = 0;
-  c.shader_quality = level(base);
-  c.texture_filter_quality = level(texture);
-  c.msaa_samples = level(msaa);
-  c.cmaa_enable = false;
-  c.shadow_quality = level(shadow);
-  c.texture_detail = level(texture);
-  c.particle_detail = level(particle);
-  c.ao_detail = level(ao);
-  c.low_latency = 0;
+  c[cs2::video_field("vsync")] = 0;
+  c[cs2::video_field("shader_quality")] = level(base);
+  c[cs2::video_field("texture_filter_quality")] = level(texture);
+  c[cs2::video_field("msaa_samples")] = level(msaa);
+  c[cs2::video_field("cmaa_enable")] = false;
+  c[cs2::video_field("shadow_quality")] = level(shadow);
+  c[cs2::video_field("texture_detail")] = level(texture);
+  c[cs2::video_field("particle_detail")] = level(particle);
+  c[cs2::video_field("ao_detail")] = level(ao);
+  c[cs2::video_field("low_latency")] = 0;
   return r;
 }
 
