@@ -282,6 +282,12 @@ const ROWS: readonly Row[] = [
 
   // A game folder the player picked that holds no game.
   ["cs2.exe не найден в указанной папке: {}", "cs2.exe was not found in the chosen folder: {}"],
+
+  // The Steam-running warning comes in both languages; its Russian half maps to its English half.
+  [
+    "Steam запущен. При выходе Steam перезаписывает localconfig.vdf, и параметры запуска, сохранённые сейчас, могут потеряться: сначала закройте Steam, затем сохраните их.",
+    "Steam is running. Steam rewrites localconfig.vdf when it exits, so launch options saved now may be lost: close Steam first, then save them.",
+  ],
 ];
 
 const CYRILLIC = /[\u0400-\u04ff]/;
