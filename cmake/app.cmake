@@ -26,7 +26,7 @@ if(CMAKE_SCRIPT_MODE_FILE)
     set(source "${FALLBACK_DIR}")
     set(kind fallback)
   endif()
-  execute_process(COMMAND "${EMBED}" "${OUT_CPP}" "${source}" ${kind} RESULT_VARIABLE rc)
+  execute_process(COMMAND "${EMBED}" "${OUT_CPP}" "${source}" ${kind} ${FORMAT} RESULT_VARIABLE rc)
   if(NOT rc EQUAL 0)
     message(FATAL_ERROR "embedding the interface from ${source} failed")
   endif()
@@ -35,17 +35,36 @@ if(CMAKE_SCRIPT_MODE_FILE)
 endif()
 
 # --- Configure ---
-find_package(PkgConfig REQUIRED)
-pkg_check_modules(HALVEX_HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
-pkg_check_modules(HALVEX_ZSTD REQUIRED IMPORTED_TARGET libzstd)
-pkg_check_modules(HALVEX_WEBKIT IMPORTED_TARGET webkitgtk-6.0 gtk4 x11)
+if(NOT WIN32)
+  find_package(PkgConfig REQUIRED)
+  pkg_check_modules(HALVEX_HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)  # the tests' HTTP client
+  pkg_check_modules(HALVEX_ZSTD REQUIRED IMPORTED_TARGET libzstd)
+  pkg_check_modules(HALVEX_WEBKIT IMPORTED_TARGET webkitgtk-6.0 gtk4 x11)
+endif()
 find_program(HALVEX_NPM npm)
 
 set(HALVEX_UI_DIR ${CMAKE_SOURCE_DIR}/ui)
 set(HALVEX_APP_GEN ${CMAKE_BINARY_DIR}/app-generated)
 
-add_executable(halvex_embed_assets src/app/embed/embed_assets.cpp)
-target_link_libraries(halvex_embed_assets PRIVATE PkgConfig::HALVEX_ZSTD)
+if(CMAKE_CROSSCOMPILING)
+  # The embedder runs on the build machine: built by the build machine's compiler. The Windows
+  # table stores the files as they are (no decompressor is linked into the Windows build).
+  find_program(HALVEX_HOST_CXX NAMES c++ g++ REQUIRED NO_CMAKE_FIND_ROOT_PATH)
+  set(HALVEX_EMBED_TOOL ${CMAKE_BINARY_DIR}/host/embed_assets)
+  add_custom_command(
+    OUTPUT ${HALVEX_EMBED_TOOL}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/host
+    COMMAND ${HALVEX_HOST_CXX} -std=c++20 -O2 ${CMAKE_SOURCE_DIR}/src/app/embed/embed_assets.cpp -o ${HALVEX_EMBED_TOOL} -lzstd
+    DEPENDS ${CMAKE_SOURCE_DIR}/src/app/embed/embed_assets.cpp
+    COMMENT "Building the interface embedder for the build machine" VERBATIM)
+  add_custom_target(halvex_embed_assets DEPENDS ${HALVEX_EMBED_TOOL})
+  set(HALVEX_EMBED_FORMAT stored)
+else()
+  add_executable(halvex_embed_assets src/app/embed/embed_assets.cpp)
+  target_link_libraries(halvex_embed_assets PRIVATE PkgConfig::HALVEX_ZSTD)
+  set(HALVEX_EMBED_TOOL $<TARGET_FILE:halvex_embed_assets>)
+  set(HALVEX_EMBED_FORMAT zstd)
+endif()
 
 # What the interface build reads; with packages installed the table follows the sources, without
 # them it follows a prebuilt ui/dist (never both: the build writes outside ui/).
@@ -67,7 +86,7 @@ function(halvex_interface_variant name origin)
     BYPRODUCTS ${out}/assets_data.cpp
     COMMAND ${CMAKE_COMMAND}
             -DUI_DIR=${HALVEX_UI_DIR} -DOUT_DIR=${out}/ui-dist -DORIGIN=${origin} -DNPM=${HALVEX_NPM}
-            -DEMBED=$<TARGET_FILE:halvex_embed_assets> -DOUT_CPP=${out}/assets_data.cpp
+            -DEMBED=${HALVEX_EMBED_TOOL} -DFORMAT=${HALVEX_EMBED_FORMAT} -DOUT_CPP=${out}/assets_data.cpp
             -DFALLBACK_DIR=${CMAKE_SOURCE_DIR}/src/app/fallback -DSTAMP=${out}/embed.stamp
             -P ${CMAKE_SOURCE_DIR}/cmake/app.cmake
     DEPENDS halvex_embed_assets ${HALVEX_UI_INPUTS} ${HALVEX_UI_FALLBACK} ${CMAKE_SOURCE_DIR}/cmake/app.cmake
@@ -82,15 +101,28 @@ halvex_interface_variant(halvex_interface "${HALVEX_UPDATE_ORIGIN}")
 
 # Serve mode, the bridge's shared parts and the table lookup; the desktop window stays in the
 # executable so that tests and serve need no GTK.
-add_library(halvex_app STATIC src/app/assets.cpp src/app/serve.cpp)
-target_link_libraries(halvex_app PUBLIC halvex_cli PkgConfig::HALVEX_HTTPLIB PkgConfig::HALVEX_ZSTD)
+add_library(halvex_app STATIC src/app/assets.cpp src/app/http_server.cpp src/app/serve.cpp src/app/win/browser_choice.cpp)
+if(WIN32)
+  target_link_libraries(halvex_app PUBLIC halvex_cli ws2_32 bcrypt)
+  target_compile_definitions(halvex_app PRIVATE HALVEX_ASSETS_STORED=1)
+else()
+  target_link_libraries(halvex_app PUBLIC halvex_cli PkgConfig::HALVEX_ZSTD)
+endif()
 if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
   target_compile_options(halvex_app PRIVATE -Wall -Wextra)
 endif()
 
 function(halvex_link_front_doors target interface)
-  set_property(TARGET ${target} PROPERTY SOURCES
-    ${CMAKE_SOURCE_DIR}/src/app/main.cpp ${CMAKE_SOURCE_DIR}/src/app/desktop.cpp)
+  if(WIN32)
+    # The window is the installed browser's application window (src/app/win).
+    set_property(TARGET ${target} PROPERTY SOURCES
+      ${CMAKE_SOURCE_DIR}/src/app/main.cpp ${CMAKE_SOURCE_DIR}/src/app/win/window.cpp
+      ${CMAKE_SOURCE_DIR}/src/app/win/native_calls.cpp)
+    target_link_libraries(${target} PRIVATE shlwapi shell32 ole32 uuid)
+  else()
+    set_property(TARGET ${target} PROPERTY SOURCES
+      ${CMAKE_SOURCE_DIR}/src/app/main.cpp ${CMAKE_SOURCE_DIR}/src/app/desktop.cpp)
+  endif()
   target_link_libraries(${target} PRIVATE halvex_app ${interface})
   if(HALVEX_WEBKIT_FOUND)
     target_link_libraries(${target} PRIVATE PkgConfig::HALVEX_WEBKIT)
@@ -98,22 +130,42 @@ function(halvex_link_front_doors target interface)
   endif()
 endfunction()
 halvex_link_front_doors(halvex halvex_interface)
-if(NOT HALVEX_WEBKIT_FOUND)
+if(WIN32)
+  # The console front door: call, batch and commands print where they were typed.
+  add_executable(halvex-cli src/app/main.cpp)
+  target_link_libraries(halvex-cli PRIVATE halvex_cli)
+  halvex_link_front_doors(halvex-cli halvex_interface)
+  foreach(t halvex halvex-cli)
+    set(HALVEX_RC_NAME ${t})
+    if(t STREQUAL "halvex")
+      set(HALVEX_RC_DESCRIPTION "Halvex")
+    else()
+      set(HALVEX_RC_DESCRIPTION "Halvex command line")
+    endif()
+    configure_file(${CMAKE_SOURCE_DIR}/src/app/win/version.rc.in ${HALVEX_APP_GEN}/${t}-version.rc @ONLY)
+    target_sources(${t} PRIVATE ${HALVEX_APP_GEN}/${t}-version.rc)
+  endforeach()
+elseif(NOT HALVEX_WEBKIT_FOUND)
   message(STATUS "webkitgtk-6.0 not found: halvex is built without the desktop window (serve still works)")
 endif()
 
 # The end-to-end suite's binary: the same program, its update origin set to the suite's local
 # update server (the origin is a build setting baked into the page and its policy).
-set(HALVEX_E2E_UPDATE_ORIGIN "http://127.0.0.1:47615" CACHE STRING "Update origin of the end-to-end binary")
-halvex_interface_variant(halvex_interface_e2e "${HALVEX_E2E_UPDATE_ORIGIN}")
-add_executable(halvex_e2e EXCLUDE_FROM_ALL src/app/main.cpp)
-target_link_libraries(halvex_e2e PRIVATE halvex_cli)
-halvex_link_front_doors(halvex_e2e halvex_interface_e2e)
+if(NOT WIN32)
+  set(HALVEX_E2E_UPDATE_ORIGIN "http://127.0.0.1:47615" CACHE STRING "Update origin of the end-to-end binary")
+  halvex_interface_variant(halvex_interface_e2e "${HALVEX_E2E_UPDATE_ORIGIN}")
+  add_executable(halvex_e2e EXCLUDE_FROM_ALL src/app/main.cpp)
+  target_link_libraries(halvex_e2e PRIVATE halvex_cli)
+  halvex_link_front_doors(halvex_e2e halvex_interface_e2e)
+endif()
 
 # tests/app runs the server in-process; its target is made after this file, so link it at the end.
 function(halvex_link_app_tests)
   if(TARGET test_app)
     target_link_libraries(test_app PRIVATE halvex_app halvex_interface)
+    if(NOT WIN32)
+      target_link_libraries(test_app PRIVATE PkgConfig::HALVEX_HTTPLIB)
+    endif()
   endif()
 endfunction()
 cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL halvex_link_app_tests)

@@ -3,7 +3,9 @@
 #include <map>
 #include <mutex>
 
+#ifndef HALVEX_ASSETS_STORED
 #include <zstd.h>
+#endif
 
 namespace halvex::assets {
 
@@ -21,9 +23,14 @@ std::shared_ptr<const std::string> inflate(const Entry& e) {
   static std::map<const Entry*, std::shared_ptr<const std::string>> cache;
   std::lock_guard lock(mutex);
   if (auto it = cache.find(&e); it != cache.end()) return it->second;
+#ifdef HALVEX_ASSETS_STORED
+  if (e.compressed_size != e.size) return nullptr;
+  auto out = std::make_shared<std::string>(reinterpret_cast<const char*>(e.data), e.size);
+#else
   auto out = std::make_shared<std::string>(e.size, '\0');
   size_t n = ZSTD_decompress(out->data(), out->size(), e.data, e.compressed_size);
   if (ZSTD_isError(n) || n != e.size) return nullptr;  // a damaged table: treat the file as missing
+#endif
   cache.emplace(&e, out);
   return out;
 }

@@ -11,8 +11,6 @@
 #include <thread>
 #include <vector>
 
-#include <httplib.h>
-
 #ifdef _WIN32
 #include <windows.h>
 #include <bcrypt.h>
@@ -23,6 +21,7 @@
 
 #include "app/assets.h"
 #include "app/bridge.h"
+#include "app/http_server.h"
 #include "app/page_policy.h"
 #include "lib/worker_pool.h"
 
@@ -122,7 +121,7 @@ class EventHub final : public Emitter {
   bool closed_ = false;
 };
 
-void send_text(httplib::Response& res, int status, const std::string& text) {
+void send_text(http::Response& res, int status, const std::string& text) {
   res.status = status;
   res.set_content(text + "\n", "text/plain; charset=utf-8");
 }
@@ -138,58 +137,68 @@ struct ServeServer::Impl {
   EventHub hub;
   Context ctx;
   WorkerPool pool;  // after ctx: finishes its tasks before the context goes
-  httplib::Server http;
-  std::mutex run_mutex;
-  std::condition_variable run_done;
-  bool running = false, stop_requested = false;
+  NativeCalls native;
+  http::Server http{[this](const http::Request& req, http::Response& res) { handle(req, res); },
+                    http::Limits{.max_body_bytes = kMaxBodyBytes}};
 
   bool own_host(const std::string& host) const {
     return host == "127.0.0.1:" + std::to_string(port) || host == "localhost:" + std::to_string(port);
   }
 
-  httplib::Server::HandlerResponse guard(const httplib::Request& req, httplib::Response& res) {
-    using HR = httplib::Server::HandlerResponse;
-    // A page on another site can reach loopback through DNS rebinding or a plain form post; the
-    // Host and Origin checks refuse both before anything else runs.
-    if (!own_host(req.get_header_value("Host"))) {
+  // A page on another site can reach loopback through DNS rebinding or a plain form post; the
+  // Host and Origin checks refuse both before anything else runs. True when answered here.
+  bool refused(const http::Request& req, http::Response& res) {
+    if (!own_host(req.header("Host"))) {
       send_text(res, 403, "Forbidden: unexpected Host");
-      return HR::Handled;
+      return true;
     }
     if (req.has_header("Origin")) {
-      std::string origin = req.get_header_value("Origin");
+      std::string origin = req.header("Origin");
       if (!origin.starts_with("http://") || !own_host(origin.substr(7))) {
         send_text(res, 403, "Forbidden: foreign Origin");
-        return HR::Handled;
+        return true;
       }
     }
     std::string_view path = req.path;
     if (path.starts_with("/ipc/")) {
-      std::string auth = req.get_header_value("Authorization");
+      std::string auth = req.header("Authorization");
       if (!auth.starts_with("Bearer ") || !same_secret(std::string_view(auth).substr(7), token)) {
         res.set_header("WWW-Authenticate", "Bearer");
         send_text(res, 401, "Unauthorized");
-        return HR::Handled;
+        return true;
       }
     } else if (path == "/events") {
-      if (!same_secret(req.get_param_value("token"), token)) {
+      if (!same_secret(req.param("token"), token)) {
         send_text(res, 401, "Unauthorized");
-        return HR::Handled;
+        return true;
       }
     }
-    return HR::Unhandled;
+    return false;
   }
 
-  void call(const httplib::Request& req, httplib::Response& res) {
+  void handle(const http::Request& req, http::Response& res) {
+    if (refused(req, res)) return;
+    if (req.method == "POST" && req.path.starts_with("/ipc/")) return call(req, res);
+    if (req.method != "GET") return send_text(res, 405, "Method not allowed");
+    if (req.path == "/events") return events(res);
+    file(req, res);
+  }
+
+  void call(const http::Request& req, http::Response& res) {
+    if (req.body_too_large) return send_text(res, 413, "the arguments are larger than 1 MiB");
     auto args = parse_args_object(req.body);
-    if (!args) {
-      send_text(res, req.body.size() > kMaxBodyBytes ? 413 : 400, args.error());
-      return;
+    if (!args) return send_text(res, 400, args.error());
+    std::string command = req.path.substr(5);
+    Result<Json> r;
+    if (native && command.starts_with("__")) {
+      r = native(command, *args);
+    } else {
+      std::promise<Result<Json>> done;
+      auto answer = done.get_future();
+      run_command_async(pool, ctx, std::move(command), std::move(*args),
+                        [&done](Result<Json> result) { done.set_value(std::move(result)); });
+      r = answer.get();
     }
-    std::promise<Result<Json>> done;
-    auto answer = done.get_future();
-    run_command_async(pool, ctx, req.matches[1].str(), std::move(*args),
-                      [&done](Result<Json> r) { done.set_value(std::move(r)); });
-    Result<Json> r = answer.get();
     Json body = Json::object();
     if (r) body["ok"] = std::move(*r);
     else body["error"] = r.error();
@@ -197,109 +206,59 @@ struct ServeServer::Impl {
     res.set_content(json_text(body), "application/json");
   }
 
-  void events(httplib::Response& res) {
+  void events(http::Response& res) {
     auto sub = hub.subscribe();
+    res.set_header("Content-Type", "text/event-stream");
     res.set_header("Cache-Control", "no-store");
-    res.set_chunked_content_provider(
-        "text/event-stream", [sub, opened = false](size_t, httplib::DataSink& sink) mutable {
-          std::string out;
-          if (!opened) {
-            opened = true;  // answer at once so the page's EventSource reports "open"
-            out = ": connected\n\n";
-          } else {
-            std::unique_lock lock(sub->mutex);
-            sub->cv.wait_for(lock, std::chrono::seconds(15), [&] { return sub->closed || !sub->queue.empty(); });
-            if (sub->closed) {
-              lock.unlock();
-              sink.done();
-              return true;
-            }
-            if (sub->queue.empty()) out = ": keep-alive\n\n";  // finds closed peers
-            while (!sub->queue.empty()) {
-              out += sub->queue.front();
-              sub->queue.pop_front();
-            }
-          }
-          return sink.write(out.data(), out.size());
-        });
+    res.stream = [sub, opened = false](const http::StreamWriter& write) mutable {
+      std::string out;
+      if (!opened) {
+        opened = true;  // answer at once so the page's EventSource reports "open"
+        out = ": connected\n\n";
+      } else {
+        std::unique_lock lock(sub->mutex);
+        sub->cv.wait_for(lock, std::chrono::seconds(15), [&] { return sub->closed || !sub->queue.empty(); });
+        if (sub->closed) return false;
+        if (sub->queue.empty()) out = ": keep-alive\n\n";  // finds closed peers
+        while (!sub->queue.empty()) {
+          out += sub->queue.front();
+          sub->queue.pop_front();
+        }
+      }
+      return write(out);
+    };
   }
 
-  void file(const httplib::Request& req, httplib::Response& res) {
+  void file(const http::Request& req, http::Response& res) {
     auto asset = assets::find(req.path);
-    if (!asset) {
-      send_text(res, 404, "Not found");
-      return;
-    }
+    if (!asset) return send_text(res, 404, "Not found");
     res.set_header("Content-Security-Policy", csp);
     res.set_header("X-Content-Type-Options", "nosniff");
     res.set_header("Cache-Control", "no-cache");
-    res.set_content(asset->bytes->data(), asset->bytes->size(), std::string(asset->mime));
+    res.set_content(*asset->bytes, asset->mime);
   }
 };
 
 ServeServer::ServeServer(platform::Platform& p, std::string token)
-    : impl_(std::make_unique<Impl>(p, token.empty() ? random_token() : std::move(token))) {
-  auto& s = *impl_;
-  s.http.new_task_queue = [] { return new httplib::ThreadPool(32); };  // each event stream holds a thread
-  s.http.set_keep_alive_timeout(3);
-  // The library's default adds SO_REUSEPORT, which lets a second server share a taken port and
-  // take half of its connections; only allow quick rebinding after a restart.
-  s.http.set_socket_options([](socket_t sock) {
-    int yes = 1;
-    setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<const char*>(&yes), sizeof yes);
-  });
-  s.http.set_payload_max_length(kMaxBodyBytes);
-  s.http.set_pre_routing_handler([&s](const auto& req, auto& res) { return s.guard(req, res); });
-  s.http.Post(R"(/ipc/(.*))", [&s](const auto& req, auto& res) { s.call(req, res); });
-  s.http.Get("/events", [&s](const auto&, auto& res) { s.events(res); });
-  s.http.Get(".*", [&s](const auto& req, auto& res) { s.file(req, res); });
-  s.http.set_error_handler([](const httplib::Request&, httplib::Response& res) {
-    if (res.body.empty()) {
-      if (res.status == 413) send_text(res, 413, "the arguments are larger than 1 MiB");
-      else if (res.status == 404) send_text(res, 404, "Not found");
-    }
-  });
-}
+    : impl_(std::make_unique<Impl>(p, token.empty() ? random_token() : std::move(token))) {}
 
 ServeServer::~ServeServer() { stop(); }
 
 Result<int> ServeServer::bind(int port) {
-  auto& s = *impl_;
-  if (port == 0) {
-    int p = s.http.bind_to_any_port("127.0.0.1");
-    if (p <= 0) return fail("cannot listen on 127.0.0.1");
-    s.port = p;
-  } else {
-    if (!s.http.bind_to_port("127.0.0.1", port)) return fail("cannot listen on 127.0.0.1:" + std::to_string(port));
-    s.port = port;
-  }
-  return s.port;
+  auto bound = impl_->http.bind("127.0.0.1", port);
+  if (!bound)
+    return fail(port == 0 ? "cannot listen on 127.0.0.1" : "cannot listen on 127.0.0.1:" + std::to_string(port));
+  impl_->port = *bound;
+  return *bound;
 }
 
-void ServeServer::run() {
-  auto& s = *impl_;
-  {
-    std::lock_guard lock(s.run_mutex);
-    if (s.stop_requested) return;
-    s.running = true;
-  }
-  s.http.listen_after_bind();
-  std::lock_guard lock(s.run_mutex);
-  s.running = false;
-  s.run_done.notify_all();
-}
+void ServeServer::set_native_calls(NativeCalls calls) { impl_->native = std::move(calls); }
+
+void ServeServer::run() { impl_->http.run(); }
 
 void ServeServer::stop() {
-  auto& s = *impl_;
-  std::unique_lock lock(s.run_mutex);
-  s.stop_requested = true;
-  s.hub.close_all();
-  // run() may be between its start and the listener's: the library ignores a stop until it
-  // listens, and must be told only once after that.
-  while (s.running && !s.http.is_running()) s.run_done.wait_for(lock, std::chrono::milliseconds(5));
-  if (!s.running) return;
-  s.http.stop();
-  s.run_done.wait(lock, [&] { return !s.running; });
+  impl_->hub.close_all();
+  impl_->http.stop();
 }
 
 int ServeServer::port() const { return impl_->port; }

@@ -1,5 +1,5 @@
 // Build-time tool: compresses every file of a folder into a C++ source holding the asset table.
-// Usage: embed_assets OUT.cpp FOLDER built|fallback
+// Usage: embed_assets OUT.cpp FOLDER built|fallback [zstd|stored]
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -63,12 +63,14 @@ std::string c_string(const std::string& s) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4) {
-    std::cerr << "usage: embed_assets OUT.cpp FOLDER built|fallback\n";
+  if (argc != 4 && argc != 5) {
+    std::cerr << "usage: embed_assets OUT.cpp FOLDER built|fallback [zstd|stored]\n";
     return 2;
   }
   fs::path out_path = argv[1], root = argv[2];
   bool built = std::string(argv[3]) == "built";
+  // "stored": the files as they are, for builds that link no decompressor.
+  bool stored = argc == 5 && std::string(argv[4]) == "stored";
 
   std::vector<fs::path> files;
   for (const auto& e : fs::recursive_directory_iterator(root))
@@ -82,13 +84,16 @@ int main(int argc, char** argv) {
   size_t index = 0;
   for (const auto& f : files) {
     std::string bytes = read_all(f);
-    std::string packed(ZSTD_compressBound(bytes.size()), '\0');
-    size_t n = ZSTD_compress(packed.data(), packed.size(), bytes.data(), bytes.size(), 19);
-    if (ZSTD_isError(n)) {
-      std::cerr << "embed_assets: cannot compress " << f << ": " << ZSTD_getErrorName(n) << '\n';
-      return 1;
+    std::string packed = bytes;
+    if (!stored) {
+      packed.assign(ZSTD_compressBound(bytes.size()), '\0');
+      size_t n = ZSTD_compress(packed.data(), packed.size(), bytes.data(), bytes.size(), 19);
+      if (ZSTD_isError(n)) {
+        std::cerr << "embed_assets: cannot compress " << f << ": " << ZSTD_getErrorName(n) << '\n';
+        return 1;
+      }
+      packed.resize(n);
     }
-    packed.resize(n);
     src << "const unsigned char d" << index << "[] = {";
     for (size_t i = 0; i < packed.size(); ++i) {
       if (i % 24 == 0) src << "\n";

@@ -12,6 +12,8 @@ export type FolderPrompter = (title: string) => Promise<string | null>;
 
 export interface Transport {
   readonly kind: TransportKind;
+  /** Whether the page draws the window's minimise and close buttons (no frame of its own around it). */
+  readonly windowButtons: boolean;
   invoke(command: string, args: Record<string, unknown>): Promise<unknown>;
   listen(event: string, handler: EventHandler): () => void;
   minimize(): void;
@@ -38,6 +40,7 @@ export interface HostWindow {
 }
 
 export const TOKEN_KEY = "halvex.serve.token";
+export const SHELL_KEY = "halvex.serve.shell";
 
 class Listeners {
   private map = new Map<string, Set<EventHandler>>();
@@ -94,6 +97,7 @@ function desktopTransport(win: HostWindow, bridge: BridgeHandler): Transport {
 
   return {
     kind: "desktop",
+    windowButtons: true,
     invoke: call,
     listen: (event, handler) => listeners.add(event, handler).remove,
     minimize: () => fireAndForget("__window_minimize"),
@@ -107,6 +111,19 @@ function desktopTransport(win: HostWindow, bridge: BridgeHandler): Transport {
       return typeof picked === "string" && picked !== "" ? picked : null;
     },
   };
+}
+
+/**
+ * Whether the served page is the application window that Halvex opened in a browser (on
+ * Windows): the browser's frame has the window buttons, and the back end opens the system's
+ * folder dialog and hands addresses to the system. Read before the token leaves the address.
+ */
+export function takeServeShell(win: HostWindow): boolean {
+  if (/^#token=[^&]*&(.*&)?shell=window(&|$)/.test(win.location.hash)) {
+    win.sessionStorage.setItem(SHELL_KEY, "window");
+    return true;
+  }
+  return win.sessionStorage.getItem(SHELL_KEY) === "window";
 }
 
 /** Takes the serve token out of the address (it must not stay visible or in the history). */
@@ -126,7 +143,12 @@ export function takeServeToken(win: HostWindow): string | null {
   return win.sessionStorage.getItem(TOKEN_KEY);
 }
 
-function serveTransport(win: HostWindow, token: string, prompter: () => FolderPrompter | null): Transport {
+function serveTransport(
+  win: HostWindow,
+  token: string,
+  prompter: () => FolderPrompter | null,
+  appWindow = false,
+): Transport {
   const listeners = new Listeners();
   let source: EventSource | null = null;
   const forwards = new Map<string, (e: MessageEvent) => void>();
@@ -183,15 +205,21 @@ function serveTransport(win: HostWindow, token: string, prompter: () => FolderPr
 
   return {
     kind: "serve",
+    windowButtons: !appWindow,
     invoke,
     listen,
     minimize: () => undefined,
     close: () => undefined,
     startDrag: () => undefined,
     openExternal: async (url) => {
-      win.open(url, "_blank", "noopener,noreferrer");
+      if (appWindow) await invoke("__open_external", { url });
+      else win.open(url, "_blank", "noopener,noreferrer");
     },
     pickFolder: async (title) => {
+      if (appWindow) {
+        const picked = await invoke("__pick_folder", { title });
+        return typeof picked === "string" && picked !== "" ? picked : null;
+      }
       const ask = prompter();
       return ask ? ask(title) : null;
     },
@@ -201,6 +229,7 @@ function serveTransport(win: HostWindow, token: string, prompter: () => FolderPr
 function sampleTransport(win: HostWindow): Transport {
   return {
     kind: "sample",
+    windowButtons: true,
     invoke: async (command, args) => sampleAnswer(command, args),
     listen: () => () => undefined,
     minimize: () => undefined,
@@ -221,8 +250,9 @@ export function chooseTransport(win: HostWindow, prompter: () => FolderPrompter 
   const bridge = win.webkit?.messageHandlers?.bridge;
   if (bridge && typeof bridge.postMessage === "function") return desktopTransport(win, bridge);
   if (win.location.protocol === "http:" || win.location.protocol === "https:") {
+    const appWindow = takeServeShell(win);
     const token = takeServeToken(win);
-    if (token) return serveTransport(win, token, prompter);
+    if (token) return serveTransport(win, token, prompter, appWindow);
   }
   return sampleTransport(win);
 }
