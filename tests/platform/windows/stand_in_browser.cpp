@@ -27,10 +27,12 @@ Answer request(int port, const wchar_t* method, const std::wstring& path, const 
   Answer a;
   HINTERNET session = WinHttpOpen(L"stand-in", WINHTTP_ACCESS_TYPE_NO_PROXY, nullptr, nullptr, 0);
   HINTERNET connection = session ? WinHttpConnect(session, L"127.0.0.1", static_cast<INTERNET_PORT>(port), 0) : nullptr;
-  HINTERNET req = connection ? WinHttpOpenRequest(connection, method, path.c_str(), nullptr, nullptr, nullptr, 0) : nullptr;
-  if (req && WinHttpSendRequest(req, headers.empty() ? nullptr : headers.c_str(), static_cast<DWORD>(-1L),
-                                const_cast<char*>(body.data()), static_cast<DWORD>(body.size()),
-                                static_cast<DWORD>(body.size()), 0) &&
+  HINTERNET req =
+      connection ? WinHttpOpenRequest(connection, method, path.c_str(), nullptr, nullptr, nullptr, 0) : nullptr;
+  if (req &&
+      WinHttpSendRequest(req, headers.empty() ? nullptr : headers.c_str(), static_cast<DWORD>(-1L),
+                         const_cast<char*>(body.data()), static_cast<DWORD>(body.size()),
+                         static_cast<DWORD>(body.size()), 0) &&
       WinHttpReceiveResponse(req, nullptr)) {
     DWORD size = sizeof a.status;
     WinHttpQueryHeaders(req, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER, nullptr, &a.status, &size, nullptr);
@@ -65,8 +67,8 @@ int wmain(int argc, wchar_t** argv) {
   std::wstring token = url.substr(t + 7, url.find(L'&', t) - t - 7);
 
   Answer page = request(port, L"GET", L"/", L"", "");
-  report << "page " << page.status << " " << (page.body.find("<title>Halvex</title>") != std::string::npos ? "title" : "no-title")
-         << "\n";
+  report << "page " << page.status << " "
+         << (page.body.find("<title>Halvex</title>") != std::string::npos ? "title" : "no-title") << "\n";
   Answer call = request(port, L"POST", L"/ipc/detect_cs2",
                         L"Authorization: Bearer " + token + L"\r\nContent-Type: application/json", "{}");
   report << "command " << call.status << " " << call.body << "\n";
