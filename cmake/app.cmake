@@ -9,7 +9,7 @@ if(CMAKE_SCRIPT_MODE_FILE)
   set(source "")
   if(EXISTS "${UI_DIR}/package.json" AND EXISTS "${UI_DIR}/node_modules" AND NPM)
     execute_process(
-      COMMAND ${CMAKE_COMMAND} -E env "VITE_UPDATE_ORIGIN=${ORIGIN}"
+      COMMAND ${CMAKE_COMMAND} -E env "VITE_UPDATE_ORIGIN=${ORIGIN}" "VITE_PRO_SETTINGS_HOST=${PRO_HOST}"
               ${NPM} run --silent build -- --outDir "${OUT_DIR}" --emptyOutDir --logLevel warn
       WORKING_DIRECTORY "${UI_DIR}"
       RESULT_VARIABLE rc)
@@ -85,7 +85,7 @@ function(halvex_interface_variant name origin)
     OUTPUT ${out}/embed.stamp
     BYPRODUCTS ${out}/assets_data.cpp
     COMMAND ${CMAKE_COMMAND}
-            -DUI_DIR=${HALVEX_UI_DIR} -DOUT_DIR=${out}/ui-dist -DORIGIN=${origin} -DNPM=${HALVEX_NPM}
+            -DUI_DIR=${HALVEX_UI_DIR} -DOUT_DIR=${out}/ui-dist -DORIGIN=${origin} -DPRO_HOST=${HALVEX_PRO_SETTINGS_HOST} -DNPM=${HALVEX_NPM}
             -DEMBED=${HALVEX_EMBED_TOOL} -DFORMAT=${HALVEX_EMBED_FORMAT} -DOUT_CPP=${out}/assets_data.cpp
             -DFALLBACK_DIR=${CMAKE_SOURCE_DIR}/src/app/fallback -DSTAMP=${out}/embed.stamp
             -P ${CMAKE_SOURCE_DIR}/cmake/app.cmake

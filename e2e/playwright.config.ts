@@ -10,6 +10,9 @@ export default defineConfig({
   expect: { timeout: 10_000 },
   fullyParallel: false,
   workers: 1, // each test starts its own server; the machines are small and shared
+  // One retry in CI: several suites wait on live sampling and timers of a 2-core shared machine.
+  // A retried test is still reported as flaky in the list.
+  retries: process.env.CI ? 1 : 0,
   reporter: [["list"]],
   outputDir: "artifacts/results",
   use: {

@@ -102,10 +102,15 @@ export interface Serving {
   stop(): Promise<void>;
 }
 
-/** Starts `halvex serve --port 0 --platform sim:FILE` and waits for its address line. */
-export function startServe(machineFile: string): Promise<Serving> {
+/**
+ * Starts `halvex serve` on PORT (any free port by default) with the simulated machine, or with the
+ * platform arguments given instead, and waits for its address line.
+ */
+export function startServe(machineFile: string, portOrPlatform: number | string[] = 0): Promise<Serving> {
   return new Promise((resolve, reject) => {
-    const child = spawn(halvexBinary, ["serve", "--port", "0", "--platform", `sim:${machineFile}`], {
+    const port = typeof portOrPlatform === "number" ? portOrPlatform : 0;
+    const platform = Array.isArray(portOrPlatform) ? portOrPlatform : ["--platform", `sim:${machineFile}`];
+    const child = spawn(halvexBinary, ["serve", "--port", String(port), ...platform], {
       stdio: ["ignore", "pipe", "pipe"],
       env: { ...process.env, XDG_DATA_HOME: path.join(path.dirname(machineFile), "xdg-data") },
     });

@@ -55,6 +55,7 @@ test("lists the backups and restores one into the game's folder", async ({ app, 
   await expect(row).toContainText(`${Buffer.byteLength(BACKUP_TEXT)} B`);
 
   await row.getByRole("button", { name: "Восстановить" }).click();
+  await app.getByRole("alertdialog").getByRole("button", { name: "Восстановить" }).click();
   await expect(app.getByText(`Восстановлено из ${BACKUP_NAME}`)).toBeVisible();
   expect(readFileSync(path.join(steam.cfg, "autoexec.cfg"), "utf8")).toBe(BACKUP_TEXT);
 });

@@ -63,6 +63,9 @@ locale_t unicode_locale() {
 #endif
 
 char32_t simple_lower(char32_t cp) {
+  // The Kelvin and Angstrom signs lower to ASCII k and to å; not every system's tables know it.
+  if (cp == 0x212A) return U'k';
+  if (cp == 0x212B) return 0xE5;
 #ifdef _WIN32
   // The C library here knows only ASCII cases; the system's tables know Unicode.
   if (cp > 0xFFFF) return cp;

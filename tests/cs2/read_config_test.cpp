@@ -75,7 +75,7 @@ TEST(Vcfg, EntryAfterNestedBlockClosesIsOutsideSection) {
   EXPECT_EQ(as_map(m), (std::map<std::string, std::string>{{"a", "1"}}));
 }
 
-TEST(vdf::TokenScan, SameTokensAsTheSharedTokenizer) {
+TEST(TokenScan, SameTokensAsTheSharedTokenizer) {
   std::vector<std::string> lines = {"\"key\"\t\t\"value\"",
                                     "\"key\"  \"value\"",
                                     "\"label\" \"\"",
@@ -95,12 +95,12 @@ TEST(vdf::TokenScan, SameTokensAsTheSharedTokenizer) {
     for (int n = rng() % 12; n > 0; --n) s += alphabet[rng() % sizeof alphabet];
     lines.push_back(s);
   }
-  cs2::TokenScan scan;
+  vdf::TokenScan scan;
   for (const auto& l : lines) {
     auto expected = vdf::tokenize_kv_line(l);
     const auto& got = scan.scan(l);
     ASSERT_EQ(std::vector<std::string>(got.begin(), got.end()), expected) << "line: " << l;
-    ASSERT_EQ(std::min<size_t>(cs2::TokenScan::count(l, 2), 3), std::min<size_t>(expected.size(), 3)) << "line: " << l;
+    ASSERT_EQ(std::min<size_t>(vdf::TokenScan::count(l, 2), 3), std::min<size_t>(expected.size(), 3)) << "line: " << l;
   }
 }
 

@@ -32,6 +32,13 @@ TEST(CpuModelTable, FirstMatchingRowWins) {
       {"AMD Ryzen 5 3600 6-Core Processor", 25},
       {"AMD Ryzen 5 3600X 6-Core Processor", 24},
       {"AMD Ryzen 5 3600XT 6-Core Processor", 24},
+      // A row matches only its own maker's names: bare Ryzen numbers occur in older Intel models.
+      {"Intel(R) Core(TM) i7-7700K CPU @ 4.20GHz", 0},
+      {"Intel(R) Core(TM) i5-7600 CPU @ 3.50GHz", 0},
+      {"Intel(R) Core(TM) i7-7700 CPU @ 3.60GHz", 0},
+      {"AMD Ryzen 7 7700 8-Core Processor", 11},
+      {"AMD Ryzen 5 7600 6-Core Processor", 13},
+      {"Ryzen 9 13900K", 0},  // a made-up name: an Intel model number under AMD's brand
       // The Kelvin sign lower-cases to k.
       {"Intel(R) Core(TM) i9-13900\xE2\x84\xAA", 27},
   };
@@ -112,7 +119,7 @@ TEST(CpuIssues, BoostDeficitThresholds) {
   ASSERT_EQ(issues[0].fixes.size(), 6u);
   EXPECT_EQ(
       issues[0].fixes[4],
-      "Убедиться что кулер соответствует TDP Ryzen 7 7700X: для 7600X нужен минимум 280мм AIO или башенный 200W+");
+      "Убедиться что кулер соответствует TDP Ryzen 7 7700X: для Ryzen 7 7700X нужен минимум 280мм AIO или башенный 200W+");
   auto warn = cpu_issues(build_cpu_profile({"AMD Ryzen 7 7700X", 8, 16, 4500}, 5200).profile, "Ryzen 7 7700X");
   ASSERT_EQ(warn.size(), 1u);
   EXPECT_EQ(warn[0].title, "Ryzen 7 7700X: boost ниже нормы на 200 МГц (5200 вместо 5400)");

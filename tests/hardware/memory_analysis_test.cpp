@@ -174,6 +174,28 @@ TEST(MemoryAnalysis, RatingAndFabricRules) {
   EXPECT_EQ(ddr4.fabric_ratio, "2:1 (деградация при DDR4-4000, рекомендуется DDR4-3600)");
 }
 
+// The single-channel advice names the user's processor and its memory target, or no processor.
+TEST(MemoryAnalysis, SingleChannelAdviceNamesTheMachinesOwnProcessor) {
+  auto fix = [](const char* model, const char* short_name) {
+    auto cpu = build_cpu_profile({model, 8, 16, 3600}, 3600).profile;
+    RamAnalysis ram;
+    ram.modules = {RamModule{"DIMM_A1", 16384, 3200, 3200, "DDR4", "Kingston", "", 0}};
+    ram.total_mb = 16384;
+    ram.channel_mode = "Single";
+    ram.running_mhz = ram.xmp_rated_mhz = 3200;
+    ram.mem_type = "DDR4";
+    for (const auto& i : memory_issues(ram, cpu, short_name))
+      if (i.title == "Память работает в одноканальном режиме") return i.fixes.at(1);
+    return std::string("no single-channel issue");
+  };
+  EXPECT_EQ(fix("AMD Ryzen 5 5600X 6-Core Processor", "Ryzen 5 5600X"),
+            "Для Ryzen 5 5600X рекомендуемая конфигурация: 2×16 ГБ DDR4-3600 CL16 в слотах A2+B2");
+  EXPECT_EQ(fix("AMD Ryzen 7 7800X3D 8-Core Processor", "Ryzen 7 7800X3D"),
+            "Для Ryzen 7 7800X3D рекомендуемая конфигурация: 2×16 ГБ DDR5-6000 CL36 в слотах A2+B2");
+  EXPECT_EQ(fix("Unknown CPU", "Unknown CPU"),
+            "Для этого процессора рекомендуемая конфигурация: 2×16 ГБ DDR4-3600 CL16 в слотах A2+B2");
+}
+
 TEST(MemoryAnalysis, NoModules) {
   auto cpu = build_cpu_profile({kX3d, 8, 16, 4200}, 5000).profile;
   auto ram = analyze_memory({}, text::to_lower(kX3d));

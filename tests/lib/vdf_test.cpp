@@ -3,7 +3,11 @@
 #include "lib/text.h"
 #include "lib/vdf.h"
 
-namespace halvex::kv {
+namespace halvex::vdf {
+using text::iequals;
+using text::split_lines;
+using text::trim;
+
 namespace {
 
 using Tokens = std::vector<std::string>;
@@ -53,4 +57,4 @@ TEST(Iequals, AsciiOnly) {
 }
 
 }  // namespace
-}  // namespace halvex::kv
+}  // namespace halvex::vdf

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 #include "commands/monitor/deep_analysis.h"
 
 namespace halvex::monitor {
@@ -42,14 +45,14 @@ TEST(DeepAnalysis, BusyProcessorWithoutProcesses) {
   EXPECT_EQ(titles(d), (std::vector<std::string>{
                            "critical/cpu: Критическая нагрузка CPU: 95%",
                            "info/os: Высокая CPU-нагрузка без явного виновника",
-                           "info/os: Рекомендуемые настройки CS2 для RTX 5070 + Ryzen 5 7600X",
+                           "info/os: Рекомендуемые настройки CS2 для этой системы",
                        }));
   EXPECT_EQ(d.health_score, 69u);
   EXPECT_EQ(d.critical_count, 1u);
   EXPECT_EQ(d.info_count, 2u);
   EXPECT_EQ(d.summary, "Обнаружено 1 критических проблем — немедленно требует внимания");
   EXPECT_EQ(d.issues[0].description,
-            "Ryzen 5 7600X загружен на 95%. При GPU 40% это означает CPU-bottleneck: кадры в очереди на рендер "
+            "Процессор загружен на 95%. При GPU 40% это означает CPU-bottleneck: кадры в очереди на рендер "
             "накапливаются, задержка ввода резко растёт.");
   EXPECT_EQ(d.issues[0].fixes.size(), 6u);
 }
@@ -147,20 +150,66 @@ TEST(DeepAnalysis, TextsWithFigures) {
   EXPECT_EQ(d.issues[0].description,
             "Использовано 93% ОЗУ (15300 МБ / 16384 МБ). Windows активно использует файл подкачки. Фризы в игре "
             "100–500мс — прямое следствие этой проблемы.");
-  EXPECT_EQ(d.issues[0].fixes[2],
-            "Рассмотреть апгрейд ОЗУ: для системы Ryzen 5 7600X + RTX 5070 рекомендуется 32+ ГБ DDR5-6000 в "
-            "dual-channel");
+  EXPECT_EQ(d.issues[0].fixes[2], "Рассмотреть апгрейд ОЗУ: для этой системы рекомендуется 32+ ГБ в dual-channel");
   EXPECT_EQ(d.issues[1].title, "Активный pagefile: 120 MB/s запись при RAM 93%");
   EXPECT_EQ(d.issues[1].fixes[2], "Рассмотреть апгрейд до 32 ГБ ОЗУ — при 16 ГБ pagefile неизбежен в тяжёлых сценах");
   s.ram_total_mb = 8192;
   EXPECT_EQ(deep_analyze(s, {}).issues[0].fixes[2],
-            "Рассмотреть апгрейд ОЗУ: для системы Ryzen 5 7600X + RTX 5070 рекомендуется 32 ГБ DDR5-6000 в "
-            "dual-channel");
+            "Рассмотреть апгрейд ОЗУ: для этой системы рекомендуется 32 ГБ в dual-channel");
 
   auto v = idle();
   v.gpu_vram_used_mb = 7782;
   v.gpu_vram_total_mb = 8192;
   EXPECT_EQ(deep_analyze(v, {}).issues[0].title, "Критическое заполнение VRAM: 95% (7782 МБ / 8192 МБ)");
+}
+
+// The sample carries no processor or video card model, so the texts about the hardware speak of
+// "процессор" and "видеокарта" instead of naming one machine's parts.
+TEST(DeepAnalysis, HardwareTextsNameNoParticularModel) {
+  struct Case {
+    std::function<void(RealtimeStats&)> set;
+    std::vector<std::string> texts;  // each is some issue's title, description or fix
+  };
+  std::vector<Case> cases = {
+      {[](auto& s) { s.cpu_temp_celsius = 96; },
+       {"Температура процессора 96°C — процессор агрессивно снижает частоту (TJ Max ~95°C). Во время игры возможны "
+        "зависания и BSOD."}},
+      {[](auto& s) { s.cpu_temp_celsius = 90; },
+       {"Температура CPU 90°C близка к пределу процессора (95°C). Возможен периодический троттлинг при пиковой "
+        "нагрузке."}},
+      {[](auto& s) { s.cpu_temp_celsius = 80; },
+       {"Текущая температура приемлема для процессора. При длительных игровых сессиях следите за показателями."}},
+      {[](auto& s) { s.gpu_temp_celsius = 88; },
+       {"Видеокарта при 88°C снижает частоты (TJ Max ~89°C). FPS резко падает, возможны артефакты."}},
+      {[](auto& s) { s.gpu_temp_celsius = 85; },
+       {"Видеокарта при 85°C. Тротлинг пока не начался, но при длительной нагрузке возможен."}},
+      {[](auto& s) { s.gpu_vram_used_mb = 7782, s.gpu_vram_total_mb = 8192; },
+       {"VRAM видеокарты почти переполнена. CS2 выгружает текстуры в ОЗУ — гарантированы фризы при перезарядке "
+        "оружия и переходе на другую карту."}},
+      {[](auto& s) { s.ram_usage_percent = 80; }, {"Убедитесь что XMP/EXPO включён в BIOS (важно для процессора)"}},
+      {[](auto& s) { s.cpu_usage_percent = 40, s.gpu_usage_percent = 2; },
+       {"При значительной нагрузке CPU видеокарта показывает почти нулевую загрузку. Это может быть ошибкой "
+        "мониторинга или игра запускается на интегрированной графике процессора.",
+        "Убедитесь что CS2 запускается на дискретной видеокарте: ПКМ на cs2.exe → Запустить с графическим "
+        "процессором → NVIDIA"}},
+      {[](auto& s) { s.gpu_usage_percent = 71; },
+       {"Рекомендуемые настройки CS2 для этой системы",
+        "Для видеокарт NVIDIA RTX: включить DLSS Performance или Quality в настройках для экономии GPU при высоком "
+        "FPS"}},
+  };
+  for (const auto& c : cases) {
+    auto s = idle();
+    c.set(s);
+    std::vector<std::string> all;
+    for (const auto& i : deep_analyze(s, {}).issues) {
+      all.push_back(i.title);
+      all.push_back(i.description);
+      all.insert(all.end(), i.fixes.begin(), i.fixes.end());
+    }
+    for (const auto& t : c.texts) EXPECT_NE(std::find(all.begin(), all.end(), t), all.end()) << t;
+    for (const auto& t : all)
+      for (const char* model : {"7600X", "RTX 5070"}) EXPECT_EQ(t.find(model), std::string::npos) << t;
+  }
 }
 
 TEST(DeepAnalysis, ScoreNeverBelowZero) {

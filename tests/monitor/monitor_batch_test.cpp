@@ -33,15 +33,15 @@ Json machine(Json nvidia_answers) {
                "memory": {"total_bytes": 1048575, "available_bytes": 0}},
     "wmi": {
       "ROOT\\CIMV2": {
-        wql::kMaxClockSpeed: [{"MaxClockSpeed": {"u32": 4700}}],
-        wql::kProcessorPerformance:
+        "SELECT MaxClockSpeed FROM Win32_Processor": [{"MaxClockSpeed": {"u32": 4700}}],
+        "SELECT PercentProcessorPerformance FROM Win32_PerfFormattedData_Counters_ProcessorInformation WHERE Name='_Total'":
           [{"PercentProcessorPerformance": {"u64": 123}}],
-        wql::kGpuEngine: [
+        "SELECT Name, UtilizationPercentage FROM Win32_PerfFormattedData_GPUPerformanceCounters_GPUEngine": [
           {"Name": {"str": "pid_1_luid_0x0_0x1_phys_0_eng_0_engtype_3D"}, "UtilizationPercentage": {"u32": 30}},
           {"Name": {"str": "pid_2_luid_0x0_0x1_phys_0_eng_0_engtype_3D"}, "UtilizationPercentage": {"u32": 25}},
           {"Name": {"str": "pid_3_luid_0x0_0x2_phys_1_eng_0_engtype_3D"}, "UtilizationPercentage": {"u32": 40}}]
       },
-      "root\\wmi": {wql::kFailurePredictData: [
+      "root\\wmi": {"SELECT VendorSpecific FROM MSStorageDriver_FailurePredictData": [
         {"VendorSpecific": {"arr": [{"u8": 16}, {"u8": 0},
           {"u8": 194}, {"u8": 0}, {"u8": 0}, {"u8": 100}, {"u8": 100}, {"u8": 0}, {"u8": 0}, {"u8": 0}, {"u8": 0}, {"u8": 0}, {"u8": 0}, {"u8": 0},
           {"u8": 190}, {"u8": 0}, {"u8": 0}, {"u8": 100}, {"u8": 100}, {"u8": 41}, {"u8": 0}, {"u8": 0}, {"u8": 0}, {"u8": 0}, {"u8": 0}, {"u8": 0}]}}]}

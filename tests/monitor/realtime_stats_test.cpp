@@ -10,16 +10,6 @@ namespace {
 
 using test::SimRig;
 
-constexpr const char* kMaxClock = wql::kMaxClockSpeed;
-constexpr const char* kPerf = wql::kProcessorPerformance;
-constexpr const char* kEngine = wql::kGpuEngine;
-constexpr const char* kAdapterMem = wql::kGpuAdapterMemory;
-constexpr const char* kVideo = wql::kVideoControllerMemory;
-constexpr const char* kDisk = wql::kLogicalDiskRate;
-constexpr const char* kPage = wql::kPageFileUsage;
-constexpr const char* kSmart = wql::kFailurePredictData;
-constexpr const char* kSensor = wql::kTemperatureSensors;
-
 Json engine_row(const std::string& name, uint64_t util) {
   return {{"Name", {{"str", name}}}, {"UtilizationPercentage", {{"u64", util}}}};
 }
@@ -36,28 +26,28 @@ Json full_machine() {
         {"memory", {{"total_bytes", 17179869184ull}, {"available_bytes", 4294967296ull}}}}},
   };
   m["wmi"]["ROOT\\CIMV2"] = {
-      {kMaxClock, {{{"MaxClockSpeed", {{"u32", 4700}}}}}},
-      {kPerf, {{{"PercentProcessorPerformance", {{"u64", 123}}}}}},
-      {kEngine,
+      {wql::kMaxClockSpeed, {{{"MaxClockSpeed", {{"u32", 4700}}}}}},
+      {wql::kProcessorPerformance, {{{"PercentProcessorPerformance", {{"u64", 123}}}}}},
+      {wql::kGpuEngine,
        {engine_row("pid_1_luid_0x0_0x1_phys_0_eng_0_engtype_3D", 30),
         engine_row("pid_2_luid_0x0_0x1_phys_0_eng_1_engtype_3D", 25),
         engine_row("pid_3_luid_0x0_0x2_phys_1_eng_0_engtype_3D", 40),
         engine_row("pid_3_luid_0x0_0x2_phys_1_eng_2_engtype_VideoDecode", 90)}},
-      {kAdapterMem,
+      {wql::kGpuAdapterMemory,
        {{{"Name", {{"str", "luid_0x0_0x1_phys_0"}}}, {"DedicatedUsage", {{"u64", 2147483648ull}}}},
         {{"Name", {{"str", "luid_0x0_0x2_phys_1"}}}, {"DedicatedUsage", {{"u64", 1073741824ull}}}}}},
-      {kVideo,
+      {wql::kVideoControllerMemory,
        {{{"Name", {{"str", "Intel UHD"}}}, {"AdapterRAM", {{"u32", 2147483648u}}}},
         {{"Name", {{"str", "NVIDIA GeForce RTX 4070"}}}, {"AdapterRAM", {{"u32", 4293918720u}}}}}},
-      {kDisk,
+      {wql::kLogicalDiskRate,
        {{{"Name", {{"str", "_Total"}}},
          {"DiskReadBytesPersec", {{"u64", 10485760}}},
          {"DiskWriteBytesPersec", {{"u64", 524288}}}}}},
-      {kPage,
+      {wql::kPageFileUsage,
        {{{"AllocatedBaseSize", {{"u32", 4096}}}, {"CurrentUsage", {{"u32", 512}}}},
         {{"AllocatedBaseSize", {{"u32", 1024}}}, {"CurrentUsage", {{"u32", 100}}}}}},
   };
-  m["wmi"]["root\\wmi"] = {{kSmart, Json::array()}};
+  m["wmi"]["root\\wmi"] = {{wql::kFailurePredictData, Json::array()}};
   m["wmi"]["root\\OpenHardwareMonitor"] = nullptr;
   return m;
 }
@@ -124,8 +114,8 @@ TEST(RealtimeStats, ProcessorClockSources) {
   };
   for (const auto& c : cases) {
     Json m = full_machine();
-    m["wmi"]["ROOT\\CIMV2"][kMaxClock] = c.max_rows;
-    m["wmi"]["ROOT\\CIMV2"][kPerf] = c.perf_rows;
+    m["wmi"]["ROOT\\CIMV2"][wql::kMaxClockSpeed] = c.max_rows;
+    m["wmi"]["ROOT\\CIMV2"][wql::kProcessorPerformance] = c.perf_rows;
     SimRig rig(Json::parse(m.dump()));
     EXPECT_EQ(stats_of(rig)["cpu_freq_mhz"], c.expected) << c.what;
   }
@@ -208,14 +198,14 @@ TEST(RealtimeStats, DriveTemperatureSources) {
   };
   std::vector<Case> cases = {
       {"194 reads 0, 190 reads 41", {smart_row(a194_0_a190_41)}, nullptr, 41.0},
-      {"raw 120 ignored, tool sensor used", {smart_row(a194_120)}, {{kSensor, sensors}}, 47.5},
+      {"raw 120 ignored, tool sensor used", {smart_row(a194_120)}, {{wql::kTemperatureSensors, sensors}}, 47.5},
       {"no drive data, no tool", Json::array(), nullptr, nullptr},
-      {"root\\wmi unreachable", nullptr, {{kSensor, sensors}}, 47.5},
+      {"root\\wmi unreachable", nullptr, {{wql::kTemperatureSensors, sensors}}, 47.5},
   };
   for (const auto& c : cases) {
     Json m = full_machine();
     if (c.smart.is_null()) m["wmi"]["root\\wmi"] = nullptr;
-    else m["wmi"]["root\\wmi"] = {{kSmart, c.smart}};
+    else m["wmi"]["root\\wmi"] = {{wql::kFailurePredictData, c.smart}};
     m["wmi"]["root\\OpenHardwareMonitor"] = c.sensors;
     SimRig rig(Json::parse(m.dump()));
     EXPECT_EQ(stats_of(rig)["nvme_temp_celsius"], c.expected) << c.what;

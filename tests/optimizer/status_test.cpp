@@ -1,4 +1,6 @@
 // The status check: fourteen booleans read from the simulated machine, never a failure.
+#include <fmt/format.h>
+
 #include "optimizer/optimizer_fixture.h"
 
 namespace halvex::test {
@@ -78,7 +80,24 @@ TEST(OptimizerStatus, EdgeCases) {
     return text("HKEY_CURRENT_USER\\Software\\Microsoft\\Windows NT\\CurrentVersion\\AppCompatFlags\\Layers", name,
                 data);
   };
-  auto parking = [](const char* out) {
+  auto parking_output = [](unsigned index) {
+    return fmt::format(
+        "Power Scheme GUID: 381b4222-f694-41f0-9685-ff5bb260df2e  (Balanced)\r\n"
+        "  GUID Alias: SCHEME_BALANCED\r\n"
+        "  Subgroup GUID: 54533251-82be-4824-96c1-47b60b740d00  (Processor power management)\r\n"
+        "    GUID Alias: SUB_PROCESSOR\r\n"
+        "    Power Setting GUID: 0cc5b647-c1df-4637-891a-dec35c318583  (Processor performance core parking min "
+        "cores)\r\n"
+        "      GUID Alias: CPMINCORES\r\n"
+        "      Minimum Possible Setting: 0x00000000\r\n"
+        "      Maximum Possible Setting: 0x00000064\r\n"
+        "      Possible Settings increment: 0x00000001\r\n"
+        "      Possible Settings units: %\r\n"
+        "    Current AC Power Setting Index: 0x{:08x}\r\n"
+        "    Current DC Power Setting Index: 0x00000005\r\n",
+        index);
+  };
+  auto parking = [](const std::string& out) {
     return Json{{"powercfg", {program_answer({"-query", "SCHEME_CURRENT", "SUB_PROCESSOR", "CPMINCORES"}, out)}}};
   };
   constexpr const char* kGameBar = "HKEY_CURRENT_USER\\Software\\Microsoft\\GameBar";
@@ -108,12 +127,17 @@ TEST(OptimizerStatus, EdgeCases) {
       {"MouseSpeed 00", text(kMouse, "MouseSpeed", "00"), {}, {{"mouse_acceleration_disabled", false}}},
       {"MouseSpeed space 0", text(kMouse, "MouseSpeed", " 0"), {}, {{"mouse_acceleration_disabled", false}}},
       {"MouseSpeed as a DWORD", dword(kMouse, "MouseSpeed", 0), {}, {{"mouse_acceleration_disabled", false}}},
-      {"any line with 100",
+      // Real output prints the range's maximum 0x00000064 (and "100" in GUIDs) whatever the index in use.
+      {"real output, index 0x32", {}, parking(parking_output(0x32)), {{"cpu_parking_disabled", false}}},
+      {"real output, index 0x64", {}, parking(parking_output(0x64)), {{"cpu_parking_disabled", true}}},
+      {"DC index at 100 only",
        {},
-       parking("      Maximum Possible Setting: 100 percent\r\n"),
-       {{"cpu_parking_disabled", true}}},
-      {"hex 64", {}, parking("Current AC Power Setting Index: 0x00000064"), {{"cpu_parking_disabled", true}}},
-      {"another index", {}, parking("Current AC Power Setting Index: 0x0000000a"), {{"cpu_parking_disabled", false}}},
+       parking("Current AC Power Setting Index: 0x0000000a\r\nCurrent DC Power Setting Index: 0x00000064\r\n"),
+       {{"cpu_parking_disabled", false}}},
+      {"no current index line",
+       {},
+       parking("Maximum Possible Setting: 100 percent\r\n"),
+       {{"cpu_parking_disabled", false}}},
       {"cs2 in capitals",
        layer("E:\\GAMES\\CS2\\Game.exe", "$ DISABLEDXMAXIMIZEDWINDOWEDMODE"),
        {},

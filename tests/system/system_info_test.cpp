@@ -9,9 +9,6 @@ namespace {
 
 using platform::WmiRow;
 
-constexpr const char* kProcessor = wql::kProcessor;
-constexpr const char* kVideo = wql::kVideoController;
-
 Json base_machine() {
   return Json::parse(R"J({
     "system": {"cpus": [{"brand": "Facility CPU", "mhz": 3600}, {"brand": "Facility CPU", "mhz": 3700}],
@@ -30,17 +27,17 @@ TEST(SystemInfo, WithoutWmiEverythingComesFromTheFacility) {
     "cpu": {"brand": "Facility CPU", "cores": 1, "logical_processors": 2, "frequency_mhz": 3600},
     "gpus": [{"model": "GPU info unavailable", "vram_mb": null, "driver_version": null}],
     "ram": {"total_mb": 32768, "available_mb": 16384},
-    "os": {"name": "Windows", "version": "11 (22631)", "arch": "x86_64"}
+    "os": {"name": "Windows", "version": "11 (22631)", "arch": "x86_64", "windows_settings": true}
   })J"));
 }
 
 TEST(SystemInfo, WmiRowsOverrideTheDefaults) {
   Json m = base_machine();
-  m["wmi"]["ROOT\\CIMV2"][kProcessor] = Json::parse(R"J([
+  m["wmi"]["ROOT\\CIMV2"][wql::kProcessor] = Json::parse(R"J([
     {"Name": {"str": "   "}, "NumberOfCores": {"u32": 8}, "NumberOfLogicalProcessors": {"u32": 16}, "MaxClockSpeed": {"u32": 4200}},
     {"Name": {"str": "  AMD Ryzen 7 7800X3D  "}, "NumberOfCores": {"i32": 8}, "NumberOfLogicalProcessors": {"u16": 16}, "MaxClockSpeed": {"u64": 5000}}
   ])J");
-  m["wmi"]["ROOT\\CIMV2"][kVideo] = Json::parse(R"J([
+  m["wmi"]["ROOT\\CIMV2"][wql::kVideoController] = Json::parse(R"J([
     {"Name": {"str": "NVIDIA GeForce RTX 4070"}, "AdapterRAM": {"u32": 4293918720}, "DriverVersion": {"str": "31.0.15.4601"}},
     {"AdapterRAM": {"i64": 1073741824}}
   ])J");

@@ -1,6 +1,8 @@
-import { lazy, Suspense } from "react";
+import { lazy, Suspense, useSyncExternalStore } from "react";
 import { HashRouter, Navigate, Route, Routes } from "react-router-dom";
+import { ReopenScreen } from "./components/shell/ReopenScreen";
 import { Shell } from "./components/shell/Shell";
+import { access } from "./lib/client";
 
 // Each page is its own chunk, loaded on its first visit.
 const DashboardPage = lazy(() => import("./pages/dashboard/DashboardPage"));
@@ -17,6 +19,9 @@ const page = (element: JSX.Element) => <Suspense fallback={null}>{element}</Susp
 // Hash routing: the page is served both from the desktop's custom scheme and from loopback
 // HTTP, and neither server knows the interface's routes.
 export default function App() {
+  // Without access nothing of the shell mounts, so no page starts a command.
+  const lost = useSyncExternalStore(access.subscribe, access.isLost);
+  if (lost) return <ReopenScreen />;
   return (
     <HashRouter>
       <Routes>

@@ -10,3 +10,6 @@ interface ImportMeta {
 
 /** The project version, from CMakeLists.txt (vite.config.ts). */
 declare const __APP_VERSION__: string;
+
+/** Host of the pro-settings website (the build setting HALVEX_PRO_SETTINGS_HOST). */
+declare const __PRO_SETTINGS_HOST__: string;

@@ -16,8 +16,8 @@ namespace fs = std::filesystem;
 namespace {
 
 std::string mime_of(const fs::path& p) {
+  // The interface build writes lower-case extensions only.
   std::string ext = p.extension().string();
-  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
   static const std::pair<const char*, const char*> kTypes[] = {
       {".html", "text/html; charset=utf-8"},
       {".js", "text/javascript; charset=utf-8"},

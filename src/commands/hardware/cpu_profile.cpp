@@ -44,21 +44,21 @@ constexpr CpuModelRow kCpuModels[] = {
     {{"3700x", ""}, "Zen 2", 3600, 4400, 3600, "DDR4"},
     {{"3600x", ""}, "Zen 2", 3800, 4400, 3600, "DDR4"},
     {{"3600", "5 3600"}, "Zen 2", 3600, 4200, 3600, "DDR4"},
-    {{"13900ks", ""}, "Raptor Lake", 3200, 6000, 6000, "DDR5"},
-    {{"13900k", ""}, "Raptor Lake", 3000, 5800, 5600, "DDR5"},
-    {{"13700k", ""}, "Raptor Lake", 3400, 5400, 5600, "DDR5"},
-    {{"13600k", ""}, "Raptor Lake", 3500, 5100, 5600, "DDR5"},
-    {{"13400f", "13400"}, "Raptor Lake", 2500, 4600, 3600, "DDR4"},
-    {{"12900k", ""}, "Alder Lake", 3200, 5200, 5200, "DDR5"},
-    {{"12700k", ""}, "Alder Lake", 3600, 5000, 5200, "DDR5"},
-    {{"12600k", ""}, "Alder Lake", 3700, 4900, 4800, "DDR5"},
-    {{"12400f", "12400"}, "Alder Lake", 2500, 4400, 3600, "DDR4"},
-    {{"11900k", ""}, "Rocket Lake", 3500, 5200, 3600, "DDR4"},
-    {{"11700k", ""}, "Rocket Lake", 3600, 5000, 3600, "DDR4"},
-    {{"11600k", ""}, "Rocket Lake", 3900, 4900, 3600, "DDR4"},
-    {{"10900k", ""}, "Comet Lake", 3700, 5300, 3600, "DDR4"},
-    {{"10700k", ""}, "Comet Lake", 3800, 5100, 3600, "DDR4"},
-    {{"10600k", ""}, "Comet Lake", 4100, 4800, 3600, "DDR4"},
+    {{"13900ks", ""}, "Raptor Lake", 3200, 6000, 6000, "DDR5", CpuVendor::Intel},
+    {{"13900k", ""}, "Raptor Lake", 3000, 5800, 5600, "DDR5", CpuVendor::Intel},
+    {{"13700k", ""}, "Raptor Lake", 3400, 5400, 5600, "DDR5", CpuVendor::Intel},
+    {{"13600k", ""}, "Raptor Lake", 3500, 5100, 5600, "DDR5", CpuVendor::Intel},
+    {{"13400f", "13400"}, "Raptor Lake", 2500, 4600, 3600, "DDR4", CpuVendor::Intel},
+    {{"12900k", ""}, "Alder Lake", 3200, 5200, 5200, "DDR5", CpuVendor::Intel},
+    {{"12700k", ""}, "Alder Lake", 3600, 5000, 5200, "DDR5", CpuVendor::Intel},
+    {{"12600k", ""}, "Alder Lake", 3700, 4900, 4800, "DDR5", CpuVendor::Intel},
+    {{"12400f", "12400"}, "Alder Lake", 2500, 4400, 3600, "DDR4", CpuVendor::Intel},
+    {{"11900k", ""}, "Rocket Lake", 3500, 5200, 3600, "DDR4", CpuVendor::Intel},
+    {{"11700k", ""}, "Rocket Lake", 3600, 5000, 3600, "DDR4", CpuVendor::Intel},
+    {{"11600k", ""}, "Rocket Lake", 3900, 4900, 3600, "DDR4", CpuVendor::Intel},
+    {{"10900k", ""}, "Comet Lake", 3700, 5300, 3600, "DDR4", CpuVendor::Intel},
+    {{"10700k", ""}, "Comet Lake", 3800, 5100, 3600, "DDR4", CpuVendor::Intel},
+    {{"10600k", ""}, "Comet Lake", 4100, 4800, 3600, "DDR4", CpuVendor::Intel},
 };
 static_assert(std::size(kCpuModels) == 40);
 
@@ -154,10 +154,21 @@ uint32_t measure_max_clock(platform::Platform& p, platform::WmiConnection& wmi, 
   return clock_from_performance(max_clock, best);
 }
 
+std::optional<CpuVendor> cpu_vendor(std::string_view lower) {
+  if (lower.find("amd") != std::string_view::npos || lower.find("ryzen") != std::string_view::npos)
+    return CpuVendor::Amd;
+  if (lower.find("intel") != std::string_view::npos) return CpuVendor::Intel;
+  return std::nullopt;
+}
+
 const CpuModelRow* find_cpu_model(std::string_view lower) {
-  for (const auto& row : kCpuModels)
+  auto vendor = cpu_vendor(lower);
+  if (!vendor) return nullptr;
+  for (const auto& row : kCpuModels) {
+    if (row.vendor != *vendor) continue;
     for (auto sub : row.matches)
       if (!sub.empty() && occurs_as_model(lower, sub)) return &row;
+  }
   return nullptr;
 }
 
@@ -226,9 +237,15 @@ std::string short_cpu_name(std::string_view name) {
   return std::string(text::trim(s));
 }
 
+std::string cpu_or_generic(std::string_view model, std::string_view short_name) {
+  if (model == "Unknown CPU" || text::trim(short_name).empty()) return std::string(texts::kGenericCpu);
+  return std::string(short_name);
+}
+
 std::vector<HardwareIssue> cpu_issues(const CpuProfile& cpu, std::string_view short_name) {
   std::vector<HardwareIssue> out;
   const Fills args = {{"name", std::string(short_name)},
+                      {"cpu", cpu_or_generic(cpu.model, short_name)},
                       {"cur", std::to_string(cpu.current_max_clock_mhz)},
                       {"exp", std::to_string(cpu.expected_boost_mhz)},
                       {"def", std::to_string(-static_cast<int64_t>(cpu.boost_deficit_mhz))},

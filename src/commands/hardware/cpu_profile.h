@@ -20,6 +20,8 @@ struct ProcessorInfo {
   uint32_t max_clock = 0;
 };
 
+enum class CpuVendor { Amd, Intel };
+
 struct CpuModelRow {
   std::string_view matches[2];  // an empty second entry is unused
   std::string_view architecture;
@@ -27,6 +29,8 @@ struct CpuModelRow {
   uint32_t boost_mhz;
   uint32_t ram_mhz;
   std::string_view ram_gen;
+  // A row names its maker's processors only: the bare "7700" of a Ryzen also occurs in "i7-7700K".
+  CpuVendor vendor = CpuVendor::Amd;
 };
 
 Result<ProcessorInfo> read_processor(platform::WmiConnection& wmi);
@@ -37,7 +41,11 @@ uint32_t measure_max_clock(platform::Platform& p, platform::WmiConnection& wmi, 
 // MaxClockSpeed scaled by the highest performance percentage seen; P = 0 means no sample.
 uint32_t clock_from_performance(uint32_t max_clock, uint64_t percent);
 
-// The first table row any of whose substrings occurs in the lower-cased name.
+// The short name where the processor named itself, else the generic word of the texts.
+std::string cpu_or_generic(std::string_view model, std::string_view short_name);
+// The maker named in a lower-cased processor name ("amd"/"ryzen", "intel"), if any.
+std::optional<CpuVendor> cpu_vendor(std::string_view lower_name);
+// The first row of the name's maker any of whose substrings occurs in the lower-cased name.
 const CpuModelRow* find_cpu_model(std::string_view lower_name);
 // Row number (1-based) of a table row, for diagnostics and tests.
 size_t cpu_model_row(const CpuModelRow* table_row);

@@ -127,6 +127,7 @@ std::vector<HardwareIssue> memory_issues(const RamAnalysis& ram, const CpuProfil
   const uint32_t run = ram.running_mhz, rated = ram.xmp_rated_mhz, rec = cpu.recommended_ram_mhz;
   const Fills f = {
       {"name", std::string(short_name)},
+      {"cpu", cpu_or_generic(cpu.model, short_name)},
       {"run", std::to_string(run)},
       {"rated", std::to_string(rated)},
       {"rec", std::to_string(rec)},

@@ -31,6 +31,10 @@ inline constexpr T kAdviceOneCcd =
     "Для однокристальных X3D главные риски проще: температура, EXPO/XMP, BIOS и стабильность Curve Optimizer.";
 
 // ---- processor issues
+// Fixes that recommend for a particular processor name the user's own ({cpu}), or this word when
+// the processor did not name itself.
+inline constexpr T kGenericCpu = "этого процессора";
+
 inline constexpr T kBoostCriticalTitle = "{name} не поднимается выше {cur} МГц (ожидается {exp} МГц)";
 inline constexpr T kBoostCriticalDesc =
     "Максимально наблюдаемая частота {cur} МГц значительно ниже заявленного boost {exp} МГц (дефицит {def} МГц). "
@@ -41,7 +45,7 @@ inline constexpr T kBoostCriticalFixes[] = {
     "В BIOS: включить PBO (Precision Boost Overdrive) → Auto или Advanced",
     "В BIOS: проверить Power Limits — PPT/TDC/EDC не должны быть снижены",
     "Проверить температуру CPU — если выше 90°C идёт thermal throttle",
-    "Убедиться что кулер соответствует TDP {name}: для 7600X нужен минимум 280мм AIO или башенный 200W+",
+    "Убедиться что кулер соответствует TDP {name}: для {cpu} нужен минимум 280мм AIO или башенный 200W+",
     "В Windows: Параметры → Система → Питание → Дополнительные параметры → Управление питанием процессора → "
     "Минимальное состояние = 100%",
 };
@@ -102,7 +106,7 @@ inline constexpr T kSingleChannelDesc =
 inline constexpr T kSingleChannelFixes[] = {
     "Установить вторую идентичную планку памяти в слот B (обычно это второй слот от CPU — читайте мануал "
     "материнской платы)",
-    "Для Ryzen 7600X рекомендуемая конфигурация: 2×16 ГБ DDR5-6000 CL36 в слотах A2+B2",
+    "Для {cpu} рекомендуемая конфигурация: 2×16 ГБ {gen}-{rec} CL{cl} в слотах A2+B2",
     "Если слоты не подписаны — проверить схему в мануале: обычно для dual channel нужны слоты 2 и 4",
 };
 

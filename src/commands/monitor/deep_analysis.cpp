@@ -55,6 +55,8 @@ void culprit_fixes(const ProcessInfo& p, std::vector<std::string>& out) {
 
 }  // namespace
 
+// The sample names no processor or video card, so the texts speak of "the processor" and "the video
+// card" rather than of one machine's models.
 DeepAnalysis deep_analyze(const RealtimeStats& s, const std::vector<ProcessInfo>& processes) {
   const float cpu = s.cpu_usage_percent;
   const float ram = s.ram_usage_percent;
@@ -76,7 +78,7 @@ DeepAnalysis deep_analyze(const RealtimeStats& s, const std::vector<ProcessInfo>
   if (auto t = s.cpu_temp_celsius) {
     if (*t > 95.0f) {
       add("critical", "thermal", fmt::format("Критический перегрев CPU: {}°C", text::f0(*t)),
-          fmt::format("Температура процессора {}°C — Ryzen 5 7600X агрессивно снижает частоту (TJ Max ~95°C). Во "
+          fmt::format("Температура процессора {}°C — процессор агрессивно снижает частоту (TJ Max ~95°C). Во "
                       "время игры возможны зависания и BSOD.",
                       text::f0(*t)),
           {"Немедленно улучшить охлаждение — минимум 240мм AIO или мощный башенный кулер",
@@ -86,7 +88,7 @@ DeepAnalysis deep_analyze(const RealtimeStats& s, const std::vector<ProcessInfo>
            "Улучшить воздушный поток корпуса (фронтальные 3×120мм на вдув)"});
     } else if (*t > 85.0f) {
       add("warning", "thermal", fmt::format("Высокая температура CPU: {}°C", text::f0(*t)),
-          fmt::format("Температура CPU {}°C близка к пределу Ryzen 5 7600X (95°C). Возможен периодический "
+          fmt::format("Температура CPU {}°C близка к пределу процессора (95°C). Возможен периодический "
                       "троттлинг при пиковой нагрузке.",
                       text::f0(*t)),
           {"Заменить термопасту (рекомендуется каждые 2–3 года)",
@@ -95,7 +97,7 @@ DeepAnalysis deep_analyze(const RealtimeStats& s, const std::vector<ProcessInfo>
            "В BIOS: включить PBO с лимитом EDC/TDC для более предсказуемого теплопакета"});
     } else if (*t > 75.0f) {
       add("info", "thermal", fmt::format("Температура CPU: {}°C — в норме, но есть запас для улучшения", text::f0(*t)),
-          "Текущая температура приемлема для Ryzen 5 7600X. При длительных игровых сессиях следите за показателями.",
+          "Текущая температура приемлема для процессора. При длительных игровых сессиях следите за показателями.",
           {"Настроить кривую вентиляторов для лучшего баланса шум/охлаждение"});
     }
   }
@@ -103,7 +105,7 @@ DeepAnalysis deep_analyze(const RealtimeStats& s, const std::vector<ProcessInfo>
   if (auto t = s.gpu_temp_celsius) {
     if (*t > 87.0f) {
       add("critical", "thermal", fmt::format("Критический перегрев GPU: {}°C", text::f0(*t)),
-          fmt::format("RTX 5070 при {}°C — карта снижает частоты (TJ Max ~89°C). FPS резко падает, возможны "
+          fmt::format("Видеокарта при {}°C снижает частоты (TJ Max ~89°C). FPS резко падает, возможны "
                       "артефакты.",
                       text::f0(*t)),
           {"Почистить вентиляторы и радиатор видеокарты от пыли",
@@ -113,7 +115,7 @@ DeepAnalysis deep_analyze(const RealtimeStats& s, const std::vector<ProcessInfo>
            "Обеспечить вывод горячего воздуха из корпуса — задняя и верхняя решётки"});
     } else if (*t > 80.0f) {
       add("warning", "thermal", fmt::format("Высокая температура GPU: {}°C", text::f0(*t)),
-          fmt::format("RTX 5070 при {}°C. Тротлинг пока не начался, но при длительной нагрузке возможен.",
+          fmt::format("Видеокарта при {}°C. Тротлинг пока не начался, но при длительной нагрузке возможен.",
                       text::f0(*t)),
           {"Почистить вентиляторы GPU от пыли", "Скорректировать кривую вентиляторов в MSI Afterburner",
            "Добавить вытяжные вентиляторы в корпус"});
@@ -122,7 +124,7 @@ DeepAnalysis deep_analyze(const RealtimeStats& s, const std::vector<ProcessInfo>
 
   if (vram > 90.0f) {
     add("critical", "vram", fmt::format("Критическое заполнение VRAM: {}% ({} МБ / {} МБ)", text::f0(vram), used, size),
-        "VRAM RTX 5070 почти переполнена. CS2 выгружает текстуры в ОЗУ — гарантированы фризы при перезарядке "
+        "VRAM видеокарты почти переполнена. CS2 выгружает текстуры в ОЗУ — гарантированы фризы при перезарядке "
         "оружия и переходе на другую карту.",
         {"Снизить качество текстур до Medium в настройках CS2",
          "Отключить аппаратное ускорение в Chrome: Настройки → Система → выключить 'Использовать аппаратное "
@@ -142,8 +144,7 @@ DeepAnalysis deep_analyze(const RealtimeStats& s, const std::vector<ProcessInfo>
                     "100–500мс — прямое следствие этой проблемы.",
                     text::f0(ram), s.ram_used_mb, s.ram_total_mb),
         {"Закрыть Chrome (каждая вкладка ~100–300 МБ RAM)", "Отключить Teams и Slack во время игры",
-         fmt::format("Рассмотреть апгрейд ОЗУ: для системы Ryzen 5 7600X + RTX 5070 рекомендуется {} ГБ DDR5-6000 "
-                     "в dual-channel",
+         fmt::format("Рассмотреть апгрейд ОЗУ: для этой системы рекомендуется {} ГБ в dual-channel",
                      s.ram_total_mb >= 16384 ? "32+" : "32"),
          "Включить XMP/EXPO в BIOS — правильная скорость памяти критична для Ryzen (IMC нагружен меньше)",
          "Отключить автозапуск ненужных программ: Win+R → msconfig → Автозагрузка"});
@@ -151,12 +152,12 @@ DeepAnalysis deep_analyze(const RealtimeStats& s, const std::vector<ProcessInfo>
     add("warning", "ram", fmt::format("Высокое использование ОЗУ: {}%", text::f0(ram)),
         "Оперативная память заполнена более чем на 75%. При открытии новых приложений или смене карты возможны "
         "микрофризы.",
-        {"Закрыть ненужные приложения перед игрой", "Убедитесь что XMP/EXPO включён в BIOS (важно для Ryzen 5 7600X)"});
+        {"Закрыть ненужные приложения перед игрой", "Убедитесь что XMP/EXPO включён в BIOS (важно для процессора)"});
   }
 
   if (cpu > 90.0f) {
     add("critical", "cpu", fmt::format("Критическая нагрузка CPU: {}%", text::f0(cpu)),
-        fmt::format("Ryzen 5 7600X загружен на {}%. При GPU {}% это означает CPU-bottleneck: кадры в очереди на "
+        fmt::format("Процессор загружен на {}%. При GPU {}% это означает CPU-bottleneck: кадры в очереди на "
                     "рендер накапливаются, задержка ввода резко растёт.",
                     text::f0(cpu), text::f0(gpu0)),
         {"Закрыть все браузеры, Discord, Steam overlay",
@@ -176,8 +177,8 @@ DeepAnalysis deep_analyze(const RealtimeStats& s, const std::vector<ProcessInfo>
   if (s.gpu_usage_percent && cpu > 30.0f && *s.gpu_usage_percent < 5.0f) {
     add("warning", "gpu", "GPU показывает 0% нагрузки — возможна проблема с определением",
         "При значительной нагрузке CPU видеокарта показывает почти нулевую загрузку. Это может быть ошибкой "
-        "мониторинга или игра запускается на интегрированной графике Ryzen.",
-        {"Убедитесь что CS2 запускается на RTX 5070: ПКМ на cs2.exe → Запустить с графическим процессором → NVIDIA",
+        "мониторинга или игра запускается на интегрированной графике процессора.",
+        {"Убедитесь что CS2 запускается на дискретной видеокарте: ПКМ на cs2.exe → Запустить с графическим процессором → NVIDIA",
          "Проверить в BIOS: Render Standby или отключить iGPU если не нужна",
          "Обновить драйверы NVIDIA с официального сайта (не через GeForce Experience)",
          "В настройках Windows: Параметры → Система → Экран → Графика → cs2.exe → Высокая производительность"});
@@ -260,11 +261,11 @@ DeepAnalysis deep_analyze(const RealtimeStats& s, const std::vector<ProcessInfo>
   }
 
   if (cpu > 50.0f || gpu0 > 70.0f) {
-    add("info", "os", "Рекомендуемые настройки CS2 для RTX 5070 + Ryzen 5 7600X",
+    add("info", "os", "Рекомендуемые настройки CS2 для этой системы",
         "Набор оптимальных launch options и cvars для вашей конфигурации.",
         {"Launch options: -novid -nojoy -high -threads 12 +fps_max 0 +cl_showfps 1",
          "В autoexec.cfg: fps_max 0; r_shadowrendertotexture 0; mat_antialias 0",
-         "Для RTX 5070: включить DLSS Performance или Quality в настройках для экономии GPU при высоком FPS",
+         "Для видеокарт NVIDIA RTX: включить DLSS Performance или Quality в настройках для экономии GPU при высоком FPS",
          "Режим NVIDIA Reflex: Включить + Boost (снижает задержку ввода на 20–40мс)",
          "Вертикальная синхронизация: ВЫКЛ в игре, ВЫКЛ в панели NVIDIA"});
   }

@@ -109,16 +109,20 @@ std::optional<std::string> parse_active_scheme_guid(std::string_view output) {
   return std::string(word);
 }
 
-std::optional<uint32_t> parse_ac_index(std::string_view output) {
-  auto lines = text::split_lines(output);
+std::optional<uint32_t> parse_current_ac_index(std::string_view output) {
   // A range setting prints its minimum, maximum and increment in hex before the current indexes;
-  // the first hex line would be the minimum, not the value in use.
-  for (auto raw : lines) {
+  // only this line holds the value in use.
+  for (auto raw : text::split_lines(output)) {
     auto line = text::trim(raw);
     if (text::lower_ascii(line).find("current ac power setting index") == std::string::npos) continue;
     if (auto v = hex_after_0x(line)) return v;
   }
-  for (auto raw : lines)
+  return std::nullopt;
+}
+
+std::optional<uint32_t> parse_ac_index(std::string_view output) {
+  if (auto v = parse_current_ac_index(output)) return v;
+  for (auto raw : text::split_lines(output))
     if (auto v = hex_after_0x(text::trim(raw))) return v;
   return std::nullopt;
 }

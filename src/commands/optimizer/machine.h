@@ -40,6 +40,8 @@ Result<void> write_text(Context& ctx, Hive hive, std::string_view path, std::str
 std::optional<std::string> parse_active_scheme_guid(std::string_view output);
 // The current AC index from `powercfg -query SCHEME_CURRENT SUB_PROCESSOR <setting>` output.
 std::optional<uint32_t> parse_ac_index(std::string_view output);
+// Only the "Current AC Power Setting Index" line of that output; absent without it.
+std::optional<uint32_t> parse_current_ac_index(std::string_view output);
 // "disabled", "auto", "demand", "boot" or "system" from `sc qc` output.
 std::optional<std::string> parse_start_type(std::string_view output);
 // A hexadecimal u32 with one optional leading "+".

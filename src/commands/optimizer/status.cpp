@@ -96,7 +96,8 @@ OptimizationStatus get_optimization_status(Context& ctx) {
   }
   if (auto out =
           tool_output(ctx, "powercfg", {"-query", "SCHEME_CURRENT", std::string(kProcessorSubgroup), "CPMINCORES"}))
-    s.cpu_parking_disabled = contains(*out, "0x00000064") || contains(*out, "100");
+    // Judged by the index in use alone: every query also prints the range's maximum, 0x00000064.
+    s.cpu_parking_disabled = parse_current_ac_index(*out) == 100u;
   s.nvidia_performance_mode = dword_is(ctx, Hive::LocalMachine, keys::kNvTweak, "PowerMizerEnable", 0);
   s.fullscreen_optimizations_disabled = cs2_layer_flag_set(ctx);
   s.timer_resolution_optimized = dword_is(ctx, Hive::LocalMachine, keys::kKernel, "GlobalTimerResolutionRequests", 1);

@@ -107,6 +107,7 @@ Json SystemInfo::to_json() const {
   os["name"] = "Windows";
   os["version"] = os_version;
   os["arch"] = "x86_64";
+  os["windows_settings"] = windows_settings;
   j["os"] = std::move(os);
   return j;
 }
@@ -125,6 +126,7 @@ Result<SystemInfo> get_system_info(Context& ctx) {
   defaults.cores = cpus.empty() ? 0 : mon->physical_cores().value_or(0);
 
   SystemInfo info;
+  info.windows_settings = p.tunes_windows();
   auto conn = p.wmi_connect("ROOT\\CIMV2");
   std::optional<std::vector<WmiRow>> proc_rows, video_rows;
   if (conn) {

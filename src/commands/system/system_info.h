@@ -29,6 +29,9 @@ struct SystemInfo {
   uint64_t ram_total_mb = 0;
   uint64_t ram_available_mb = 0;
   std::string os_version;
+  // Whether this is (or simulates) a Windows machine whose settings the optimizer may change; the
+  // interface disables the tweaks elsewhere. Written after the documented keys.
+  bool windows_settings = true;
   Json to_json() const;
 };
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <fstream>
 #include <limits>
 #include <thread>
@@ -116,8 +117,21 @@ Result<RegValue> parse_reg_value(const std::string& key, const std::string& name
 struct Answer {
   std::optional<std::vector<std::string>> args;
   std::optional<int32_t> exit;
-  std::string out, err;
+  // One text, or several given out in turn, one per run (then from the first again).
+  std::vector<std::string> outs{std::string()};
+  size_t runs = 0;
+  std::string err;
   std::optional<std::string> start_error;
+};
+
+// One state of the machine's system figures; "stall_ms" holds up the refresh that takes it.
+struct SystemSample {
+  std::vector<LogicalCpu> cpus;
+  std::optional<uint32_t> physical_cores;
+  float cpu_usage = 0;
+  MemoryFigures memory;
+  std::vector<ProcessFigures> processes;
+  uint64_t stall_ms = 0;
 };
 
 }  // namespace
@@ -178,13 +192,22 @@ struct SimPlatform::Impl {
   std::map<std::string, std::optional<std::string>> env;  // overrides; nullopt = unset
   // lower-cased namespace → (null = fails to connect) queries
   std::map<std::string, std::optional<std::map<std::string, std::vector<WmiRow>>>> wmi;
+  std::mutex programs_mutex;
   std::map<std::string, std::vector<Answer>> programs;
 
-  std::vector<LogicalCpu> cpus;
-  std::optional<uint32_t> physical_cores;
-  float cpu_usage = 0;
-  MemoryFigures memory;
-  std::vector<ProcessFigures> processes;
+  // The system figures: one sample, or several taken in turn. Each refresh of the memory
+  // figures (once per live-statistics sample or machine description) moves to the next one.
+  std::vector<SystemSample> system{SystemSample{}};
+  std::atomic<size_t> system_taken{0};
+  std::atomic<size_t> system_current{0};
+  std::function<void(uint64_t)> stall;  // the platform's own sleep
+
+  const SystemSample& sample() const { return system[system_current.load() % system.size()]; }
+  void next_sample() {
+    size_t i = system_taken.fetch_add(1) % system.size();
+    system_current = i;
+    if (system[i].stall_ms > 0 && stall) stall(system[i].stall_ms);
+  }
 
   struct Http {
     int status = 200;
@@ -292,15 +315,18 @@ class SimMonitor final : public SystemMonitor {
  public:
   explicit SimMonitor(std::shared_ptr<SimPlatform::Impl> impl) : impl_(std::move(impl)) {}
   void refresh_cpu() override { cpu_ = true; }
-  void refresh_memory() override { mem_ = true; }
-  void refresh_processes() override { procs_ = true; }
-  std::vector<LogicalCpu> cpus() const override { return cpu_ ? impl_->cpus : std::vector<LogicalCpu>{}; }
-  float cpu_usage_percent() const override { return cpu_ ? impl_->cpu_usage : 0.0f; }
-  MemoryFigures memory() const override { return mem_ ? impl_->memory : MemoryFigures{}; }
-  std::vector<ProcessFigures> processes() const override {
-    return procs_ ? impl_->processes : std::vector<ProcessFigures>{};
+  void refresh_memory() override {
+    mem_ = true;
+    impl_->next_sample();
   }
-  std::optional<uint32_t> physical_cores() const override { return impl_->physical_cores; }
+  void refresh_processes() override { procs_ = true; }
+  std::vector<LogicalCpu> cpus() const override { return cpu_ ? impl_->sample().cpus : std::vector<LogicalCpu>{}; }
+  float cpu_usage_percent() const override { return cpu_ ? impl_->sample().cpu_usage : 0.0f; }
+  MemoryFigures memory() const override { return mem_ ? impl_->sample().memory : MemoryFigures{}; }
+  std::vector<ProcessFigures> processes() const override {
+    return procs_ ? impl_->sample().processes : std::vector<ProcessFigures>{};
+  }
+  std::optional<uint32_t> physical_cores() const override { return impl_->sample().physical_cores; }
 
  private:
   std::shared_ptr<SimPlatform::Impl> impl_;
@@ -321,6 +347,182 @@ Result<std::unique_ptr<SimPlatform>> SimPlatform::from_file(const fs::path& file
   return r;
 }
 
+namespace {
+
+using Impl = SimPlatform::Impl;
+
+Result<void> read_env(const Json& env, Impl& d) {
+  if (!env.is_object()) return fail("\"env\" must be an object");
+  for (auto it = env.begin(); it != env.end(); ++it) {
+    if (it->is_null()) d.env[it.key()] = std::nullopt;
+    else if (it->is_string()) d.env[it.key()] = it->get<std::string>();
+    else return fail("\"env\"." + it.key() + " must be a string or null");
+  }
+  return {};
+}
+
+Result<uint64_t> read_clock_start(const Json& clock) {
+  if (!clock.is_object() || !clock.contains("start_ms") || !clock["start_ms"].is_number_integer() ||
+      clock["start_ms"].get<int64_t>() < 0)
+    return fail("\"clock\" must be {\"start_ms\": N}");
+  return clock["start_ms"].get<uint64_t>();
+}
+
+Result<void> read_registry(const Json& reg, Impl& d) {
+  if (!reg.is_object()) return fail("\"registry\" must be an object");
+  for (auto it = reg.begin(); it != reg.end(); ++it) {
+    auto parts = split_key_path(it.key());
+    if (!parts) return fail(parts.error());
+    if (!it->is_object()) return fail("registry key \"" + it.key() + "\" must be an object");
+    SimKey& k = d.ensure_key(*parts);
+    for (auto v = it->begin(); v != it->end(); ++v) {
+      if (v.key() == "denied" && v->is_boolean()) {
+        k.denied = v->get<bool>();
+        continue;
+      }
+      auto val = parse_reg_value(it.key(), v.key(), *v);
+      if (!val) return fail(val.error());
+      if (auto* existing = k.find(v.key())) existing->value = std::move(*val);
+      else k.values.push_back({v.key(), std::move(*val)});
+    }
+  }
+  return {};
+}
+
+Result<std::vector<WmiRow>> read_wmi_rows(const std::string& query, const Json& rows) {
+  if (!rows.is_array()) return fail("WMI query \"" + query + "\" must map to a list of rows");
+  std::vector<WmiRow> out;
+  for (const auto& r : rows) {
+    if (!r.is_object()) return fail("a row of WMI query \"" + query + "\" must be an object");
+    WmiRow row;
+    for (auto prop = r.begin(); prop != r.end(); ++prop) {
+      auto v = parse_sim_wmi_value(*prop);
+      if (!v) return fail("WMI query \"" + query + "\", property " + prop.key() + ": " + v.error());
+      row.props[prop.key()] = std::move(*v);
+    }
+    out.push_back(std::move(row));
+  }
+  return out;
+}
+
+Result<void> read_wmi(const Json& wmi, Impl& d) {
+  if (!wmi.is_object()) return fail("\"wmi\" must be an object");
+  for (auto ns = wmi.begin(); ns != wmi.end(); ++ns) {
+    auto& slot = d.wmi[text::lower_ascii(ns.key())];
+    if (ns->is_null()) continue;
+    if (!ns->is_object()) return fail("WMI namespace \"" + ns.key() + "\" must be an object or null");
+    slot.emplace();
+    for (auto q = ns->begin(); q != ns->end(); ++q) {
+      auto rows = read_wmi_rows(q.key(), *q);
+      if (!rows) return fail(rows.error());
+      (*slot)[q.key()] = std::move(*rows);
+    }
+  }
+  return {};
+}
+
+Result<Answer> read_answer(const std::string& program, const Json& a) {
+  if (!a.is_object()) return fail("an answer of program \"" + program + "\" must be an object");
+  Answer ans;
+  try {
+    if (a.contains("args") && !a["args"].is_null()) ans.args = a["args"].get<std::vector<std::string>>();
+    if (a.contains("exit") && !a["exit"].is_null()) ans.exit = a["exit"].get<int32_t>();
+    else if (!a.contains("exit")) ans.exit = 0;
+    if (a.contains("stdout")) {
+      const auto& out = a["stdout"];
+      if (out.is_array()) {
+        if (out.empty()) return fail("an answer of program \"" + program + "\": \"stdout\" lists no text");
+        ans.outs = out.get<std::vector<std::string>>();
+      } else {
+        ans.outs = {out.get<std::string>()};
+      }
+    }
+    if (a.contains("stderr")) ans.err = a["stderr"].get<std::string>();
+    if (a.contains("error") && !a["error"].is_null()) ans.start_error = a["error"].get<std::string>();
+  } catch (const std::exception& e) {
+    return fail("an answer of program \"" + program + "\": " + e.what());
+  }
+  return ans;
+}
+
+Result<void> read_programs(const Json& progs, Impl& d) {
+  if (!progs.is_object()) return fail("\"programs\" must be an object");
+  for (auto prog = progs.begin(); prog != progs.end(); ++prog) {
+    if (!prog->is_array()) return fail("program \"" + prog.key() + "\" must map to a list of answers");
+    auto& list = d.programs[prog.key()];
+    for (const auto& a : *prog) {
+      auto ans = read_answer(prog.key(), a);
+      if (!ans) return fail(ans.error());
+      list.push_back(std::move(*ans));
+    }
+  }
+  return {};
+}
+
+Result<SystemSample> read_system_sample(const Json& sys) {
+  if (!sys.is_object()) return fail("a system sample must be an object");
+  SystemSample s;
+  try {
+    if (sys.contains("cpus"))
+      for (const auto& c : sys["cpus"])
+        s.cpus.push_back({c.value("brand", std::string()), c.value("mhz", uint64_t{0})});
+    if (sys.contains("physical_cores") && !sys["physical_cores"].is_null())
+      s.physical_cores = sys["physical_cores"].get<uint32_t>();
+    s.cpu_usage = sys.value("cpu_usage_percent", 0.0f);
+    if (sys.contains("memory")) {
+      const auto& mem = sys["memory"];
+      s.memory.total_bytes = mem.value("total_bytes", uint64_t{0});
+      s.memory.available_bytes = mem.value("available_bytes", uint64_t{0});
+      s.memory.swap_total_bytes = mem.value("swap_total_bytes", uint64_t{0});
+      s.memory.swap_used_bytes = mem.value("swap_used_bytes", uint64_t{0});
+    }
+    if (sys.contains("processes"))
+      for (const auto& pr : sys["processes"])
+        s.processes.push_back({pr.value("pid", uint32_t{0}), pr.value("name", std::string()),
+                               pr.value("cpu_percent", 0.0f), pr.value("rss_bytes", uint64_t{0})});
+    s.stall_ms = sys.value("stall_ms", uint64_t{0});
+  } catch (const std::exception& e) {
+    return fail(e.what());
+  }
+  return s;
+}
+
+// An object is the machine as it stays; a list is the machine moving, one sample per refresh.
+Result<void> read_system(const Json& sys, Impl& d) {
+  d.system.clear();
+  if (sys.is_array()) {
+    if (sys.empty()) return fail("\"system\" lists no sample");
+    for (size_t i = 0; i < sys.size(); ++i) {
+      auto s = read_system_sample(sys[i]);
+      if (!s) return fail("\"system\"[" + std::to_string(i) + "]: " + s.error());
+      d.system.push_back(std::move(*s));
+    }
+    return {};
+  }
+  auto s = read_system_sample(sys);
+  if (!s) return fail("\"system\": " + s.error());
+  d.system.push_back(std::move(*s));
+  return {};
+}
+
+Result<void> read_http(const Json& http, Impl& d) {
+  if (!http.is_object()) return fail("\"http\" must be an object");
+  for (auto u = http.begin(); u != http.end(); ++u) {
+    Impl::Http h;
+    try {
+      h.status = u->value("status", 200);
+      h.body = u->value("body", std::string());
+      if (u->contains("error") && !(*u)["error"].is_null()) h.error = (*u)["error"].get<std::string>();
+    } catch (const std::exception& e) {
+      return fail("http answer for " + u.key() + ": " + e.what());
+    }
+    d.http[u.key()] = std::move(h);
+  }
+  return {};
+}
+
+}  // namespace
+
 Result<std::unique_ptr<SimPlatform>> SimPlatform::from_json(const Json& m) {
   if (!m.is_object()) return fail("the machine must be a JSON object");
   std::unique_ptr<SimPlatform> p(new SimPlatform());
@@ -329,124 +531,24 @@ Result<std::unique_ptr<SimPlatform>> SimPlatform::from_json(const Json& m) {
     auto it = m.find(name);
     return it == m.end() || it->is_null() ? nullptr : &*it;
   };
-
-  if (auto* env = section("env")) {
-    if (!env->is_object()) return fail("\"env\" must be an object");
-    for (auto it = env->begin(); it != env->end(); ++it) {
-      if (it->is_null()) d.env[it.key()] = std::nullopt;
-      else if (it->is_string()) d.env[it.key()] = it->get<std::string>();
-      else return fail("\"env\"." + it.key() + " must be a string or null");
-    }
+  using Reader = Result<void> (*)(const Json&, Impl&);
+  for (auto [name, read] : {std::pair<const char*, Reader>{"env", read_env},
+                            {"registry", read_registry},
+                            {"wmi", read_wmi},
+                            {"programs", read_programs},
+                            {"system", read_system},
+                            {"http", read_http}}) {
+    if (auto* j = section(name))
+      if (auto r = read(*j, d); !r) return fail(r.error());
   }
   if (auto* clock = section("clock")) {
-    if (!clock->is_object() || !clock->contains("start_ms") || !(*clock)["start_ms"].is_number_integer() ||
-        (*clock)["start_ms"].get<int64_t>() < 0)
-      return fail("\"clock\" must be {\"start_ms\": N}");
+    auto start = read_clock_start(*clock);
+    if (!start) return fail(start.error());
     p->virtual_clock_ = true;
-    p->clock_ms_ = (*clock)["start_ms"].get<uint64_t>();
+    p->clock_ms_ = *start;
   }
-  if (auto* reg = section("registry")) {
-    if (!reg->is_object()) return fail("\"registry\" must be an object");
-    for (auto it = reg->begin(); it != reg->end(); ++it) {
-      auto parts = split_key_path(it.key());
-      if (!parts) return fail(parts.error());
-      if (!it->is_object()) return fail("registry key \"" + it.key() + "\" must be an object");
-      SimKey& k = d.ensure_key(*parts);
-      for (auto v = it->begin(); v != it->end(); ++v) {
-        if (v.key() == "denied" && v->is_boolean()) {
-          k.denied = v->get<bool>();
-          continue;
-        }
-        auto val = parse_reg_value(it.key(), v.key(), *v);
-        if (!val) return fail(val.error());
-        if (auto* existing = k.find(v.key())) existing->value = std::move(*val);
-        else k.values.push_back({v.key(), std::move(*val)});
-      }
-    }
-  }
-  if (auto* wmi = section("wmi")) {
-    if (!wmi->is_object()) return fail("\"wmi\" must be an object");
-    for (auto ns = wmi->begin(); ns != wmi->end(); ++ns) {
-      auto& slot = d.wmi[text::lower_ascii(ns.key())];
-      if (ns->is_null()) continue;
-      if (!ns->is_object()) return fail("WMI namespace \"" + ns.key() + "\" must be an object or null");
-      slot.emplace();
-      for (auto q = ns->begin(); q != ns->end(); ++q) {
-        if (!q->is_array()) return fail("WMI query \"" + q.key() + "\" must map to a list of rows");
-        std::vector<WmiRow> rows;
-        for (const auto& r : *q) {
-          if (!r.is_object()) return fail("a row of WMI query \"" + q.key() + "\" must be an object");
-          WmiRow row;
-          for (auto prop = r.begin(); prop != r.end(); ++prop) {
-            auto v = parse_sim_wmi_value(*prop);
-            if (!v) return fail("WMI query \"" + q.key() + "\", property " + prop.key() + ": " + v.error());
-            row.props[prop.key()] = std::move(*v);
-          }
-          rows.push_back(std::move(row));
-        }
-        (*slot)[q.key()] = std::move(rows);
-      }
-    }
-  }
-  if (auto* progs = section("programs")) {
-    if (!progs->is_object()) return fail("\"programs\" must be an object");
-    for (auto prog = progs->begin(); prog != progs->end(); ++prog) {
-      if (!prog->is_array()) return fail("program \"" + prog.key() + "\" must map to a list of answers");
-      auto& list = d.programs[prog.key()];
-      for (const auto& a : *prog) {
-        if (!a.is_object()) return fail("an answer of program \"" + prog.key() + "\" must be an object");
-        Answer ans;
-        try {
-          if (a.contains("args") && !a["args"].is_null()) ans.args = a["args"].get<std::vector<std::string>>();
-          if (a.contains("exit") && !a["exit"].is_null()) ans.exit = a["exit"].get<int32_t>();
-          else if (!a.contains("exit")) ans.exit = 0;
-          if (a.contains("stdout")) ans.out = a["stdout"].get<std::string>();
-          if (a.contains("stderr")) ans.err = a["stderr"].get<std::string>();
-          if (a.contains("error") && !a["error"].is_null()) ans.start_error = a["error"].get<std::string>();
-        } catch (const std::exception& e) {
-          return fail("an answer of program \"" + prog.key() + "\": " + e.what());
-        }
-        list.push_back(std::move(ans));
-      }
-    }
-  }
-  if (auto* sys = section("system")) {
-    try {
-      if (sys->contains("cpus"))
-        for (const auto& c : (*sys)["cpus"])
-          d.cpus.push_back({c.value("brand", std::string()), c.value("mhz", uint64_t{0})});
-      if (sys->contains("physical_cores") && !(*sys)["physical_cores"].is_null())
-        d.physical_cores = (*sys)["physical_cores"].get<uint32_t>();
-      d.cpu_usage = sys->value("cpu_usage_percent", 0.0f);
-      if (sys->contains("memory")) {
-        const auto& mem = (*sys)["memory"];
-        d.memory.total_bytes = mem.value("total_bytes", uint64_t{0});
-        d.memory.available_bytes = mem.value("available_bytes", uint64_t{0});
-        d.memory.swap_total_bytes = mem.value("swap_total_bytes", uint64_t{0});
-        d.memory.swap_used_bytes = mem.value("swap_used_bytes", uint64_t{0});
-      }
-      if (sys->contains("processes"))
-        for (const auto& pr : (*sys)["processes"])
-          d.processes.push_back({pr.value("pid", uint32_t{0}), pr.value("name", std::string()),
-                                 pr.value("cpu_percent", 0.0f), pr.value("rss_bytes", uint64_t{0})});
-    } catch (const std::exception& e) {
-      return fail(std::string("\"system\": ") + e.what());
-    }
-  }
-  if (auto* http = section("http")) {
-    if (!http->is_object()) return fail("\"http\" must be an object");
-    for (auto u = http->begin(); u != http->end(); ++u) {
-      Impl::Http h;
-      try {
-        h.status = u->value("status", 200);
-        h.body = u->value("body", std::string());
-        if (u->contains("error") && !(*u)["error"].is_null()) h.error = (*u)["error"].get<std::string>();
-      } catch (const std::exception& e) {
-        return fail("http answer for " + u.key() + ": " + e.what());
-      }
-      d.http[u.key()] = std::move(h);
-    }
-  }
+  // A stalled sample holds the refresh up on the machine's own clock (virtual or real).
+  d.stall = [raw = p.get()](uint64_t ms) { raw->sleep_ms(ms); };
   return p;
 }
 
@@ -486,12 +588,14 @@ std::expected<std::unique_ptr<RegKey>, OsError> SimPlatform::reg_create(Hive hiv
 }
 
 Result<ProcessOutput> SimPlatform::run(std::string_view program, const std::vector<std::string>& args) {
+  std::lock_guard lock(impl_->programs_mutex);
   auto it = impl_->programs.find(std::string(program));
   if (it != impl_->programs.end()) {
-    for (const auto& a : it->second) {
+    for (auto& a : it->second) {
       if (a.args && *a.args != args) continue;
       if (a.start_error) return fail(*a.start_error);
-      return ProcessOutput{a.exit, a.out, a.err};
+      const auto& out = a.outs[a.runs++ % a.outs.size()];
+      return ProcessOutput{a.exit, out, a.err};
     }
   }
   return fail("program not found (os error 2)");

@@ -1,5 +1,7 @@
 // The Linux answers from a fake /proc and /sys tree, and the real ones on this machine.
 #include <gtest/gtest.h>
+
+#include <filesystem>
 #include <unistd.h>
 
 #include <chrono>
@@ -136,15 +138,14 @@ TEST(LinuxSources, DiskRatesCountWholeDisksOverTheInterval) {
                   std::to_string(read_sectors) + " 40 20 0 " + std::to_string(written_sectors) +
                   " 10 0 50 50 0 0 0 0 0 0\n");
   };
-  const char* wql = wql::kLogicalDiskRate;
   diskstats(1000, 1000);
-  auto first = ask("ROOT\\CIMV2", wql);  // no earlier reading: a fresh short window, nothing moved
+  auto first = ask("ROOT\\CIMV2", wql::kLogicalDiskRate);  // no earlier reading: a fresh short window, nothing moved
   ASSERT_TRUE(first) << first.error();
   EXPECT_EQ((*first)[0].get("DiskReadBytesPersec").as<uint64_t>(), 0u);
   auto t0 = std::chrono::steady_clock::now();
   diskstats(1000 + 2048 * 10, 1000 + 2048);  // 10 MiB read, 1 MiB written
   std::this_thread::sleep_for(std::chrono::milliseconds(250));
-  auto second = ask("ROOT\\CIMV2", wql);
+  auto second = ask("ROOT\\CIMV2", wql::kLogicalDiskRate);
   double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   ASSERT_TRUE(second) << second.error();
   auto read = *(*second)[0].get("DiskReadBytesPersec").as<uint64_t>();
@@ -191,7 +192,10 @@ TEST(LinuxMonitor, RealProcessesMemoryAndProcessors) {
   for (const auto& p : procs)
     if (p.pid == static_cast<uint32_t>(::getpid())) self = &p;
   ASSERT_NE(self, nullptr);
-  EXPECT_EQ(self->name, "test_platform_linux_monitor");  // longer than the kernel's 15 bytes
+  // This executable's name is longer than the kernel's 15-byte process name.
+  auto exe = std::filesystem::read_symlink("/proc/self/exe").filename().string();
+  ASSERT_GT(exe.size(), 15u);
+  EXPECT_EQ(self->name, exe);
   EXPECT_GT(self->rss_bytes, 1u << 20);
   EXPECT_NEAR(self->cpu_percent, used, 15.0);  // clock ticks are 10 ms: a few percent of 400 ms
   EXPECT_GT(self->cpu_percent, 10.0f);

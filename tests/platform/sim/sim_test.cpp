@@ -153,5 +153,111 @@ TEST(SimMachine, BadFilesGiveClearErrors) {
   EXPECT_NE(SimPlatform::from_file(dir / "m.json").error().find("not valid JSON"), std::string::npos);
 }
 
+// A machine whose figures move: three samples taken in turn, the second stalling its refresh.
+Json moving_machine() {
+  auto sample = [](double cpu, uint64_t available, const char* proc) {
+    return Json{{"cpus", {{{"brand", "R5"}, {"mhz", 4700}}}},
+                {"cpu_usage_percent", cpu},
+                {"memory", {{"total_bytes", 1000}, {"available_bytes", available}}},
+                {"processes", {{{"pid", 1}, {"name", proc}, {"cpu_percent", cpu}, {"rss_bytes", 5}}}}};
+  };
+  Json stalled = sample(96, 300, "b.exe");
+  stalled["stall_ms"] = 2500;
+  return Json{{"clock", {{"start_ms", 1700000000000ull}}},
+              {"system", {sample(20, 600, "a.exe"), stalled, sample(40, 900, "c.exe")}},
+              {"programs",
+               {{"nvidia-smi", {{{"args", nullptr}, {"stdout", {"62, 61, 3120, 12282\n", "5, 60, 3000, 12282\n"}}}}}}}};
+}
+
+TEST(SimMoving, SystemSamplesAreTakenInTurnOnePerRefresh) {
+  auto p = test::sim(moving_machine());
+  auto m = p->system_monitor();  // kept, as the live sampler keeps its own
+  struct Step {
+    float cpu;
+    uint64_t available;
+    const char* process;
+    uint64_t clock_after;
+  };
+  const Step steps[] = {{20, 600, "a.exe", 1700000000000},
+                        {96, 300, "b.exe", 1700000002500},
+                        {40, 900, "c.exe", 1700000002500},
+                        {20, 600, "a.exe", 1700000002500},
+                        {96, 300, "b.exe", 1700000005000}};
+  for (const auto& s : steps) {
+    m->refresh_cpu();
+    m->refresh_memory();
+    m->refresh_processes();
+    EXPECT_EQ(m->cpu_usage_percent(), s.cpu);
+    EXPECT_EQ(m->memory().available_bytes, s.available);
+    EXPECT_EQ(m->processes().at(0).name, s.process);
+    EXPECT_EQ(p->now_ms(), s.clock_after) << "a stalled sample holds its refresh up";
+  }
+  // Monitors made later read the current sample; only memory refreshes move the machine on.
+  auto other = p->system_monitor();
+  other->refresh_cpu();
+  other->refresh_processes();
+  EXPECT_EQ(other->cpu_usage_percent(), 96.0f);
+  EXPECT_EQ(m->cpu_usage_percent(), 96.0f);
+}
+
+TEST(SimMoving, PlainSystemObjectStaysPut) {
+  auto p = test::sim(
+      Json::parse(R"({"system": {"cpu_usage_percent": 12.5, "memory": {"total_bytes": 100, "available_bytes": 40}}})"));
+  auto m = p->system_monitor();
+  for (int i = 0; i < 3; ++i) {
+    m->refresh_cpu();
+    m->refresh_memory();
+    EXPECT_EQ(m->cpu_usage_percent(), 12.5f);
+    EXPECT_EQ(m->memory().available_bytes, 40u);
+  }
+}
+
+TEST(SimMoving, ToolAnswersTakenInTurn) {
+  auto p = test::sim(moving_machine());
+  std::vector<std::string> outs;
+  for (int i = 0; i < 3; ++i) outs.push_back(p->run("nvidia-smi", {"--x"})->out);
+  EXPECT_EQ(outs, (std::vector<std::string>{"62, 61, 3120, 12282\n", "5, 60, 3000, 12282\n", "62, 61, 3120, 12282\n"}));
+}
+
+TEST(SimMoving, LiveStatisticsAndRecordingFollowTheMachine) {
+  test::SimRig rig(moving_machine());
+  ASSERT_TRUE(rig.call("start_recording", Json::object()));
+  std::vector<Json> stats;
+  std::vector<bool> stutters;
+  for (int i = 0; i < 3; ++i) {
+    rig.platform->advance_ms(1000);
+    auto s = rig.call("get_realtime_stats", Json::object());
+    ASSERT_TRUE(s) << s.error();
+    stats.push_back(*s);
+    auto r = rig.call("record_frame", {{"stats", *s}});
+    ASSERT_TRUE(r) << r.error();
+    stutters.push_back(r->get<bool>());
+  }
+  EXPECT_EQ(stats[0]["cpu_usage_percent"], 20.0);
+  EXPECT_EQ(stats[0]["gpu_usage_percent"], 62.0);
+  EXPECT_EQ(stats[1]["cpu_usage_percent"], 96.0);
+  EXPECT_EQ(stats[1]["gpu_usage_percent"], 5.0);
+  EXPECT_EQ(stats[2]["cpu_usage_percent"], 40.0);
+  // The stall makes the second gap 1000 + 2500 + 100 ms; the graphics collapse from 62 % to 5 %
+  // is classified first.
+  EXPECT_EQ(stutters, (std::vector<bool>{false, true, false}));
+  auto session = rig.call("stop_recording", Json::object());
+  ASSERT_TRUE(session);
+  EXPECT_EQ((*session)["frames"][1]["frame_time_ms"], 3600u);
+  EXPECT_EQ((*session)["frames"][1]["stutter_cause"], "gpu_stall");
+}
+
+TEST(SimMoving, BadSampleListsGiveClearErrors) {
+  EXPECT_NE(SimPlatform::from_json(Json::parse(R"({"system": []})")).error().find("no sample"), std::string::npos);
+  EXPECT_NE(SimPlatform::from_json(Json::parse(R"({"system": [{}, {"cpu_usage_percent": "high"}]})"))
+                .error()
+                .find("\"system\"[1]"),
+            std::string::npos);
+  EXPECT_NE(SimPlatform::from_json(Json::parse(R"({"programs": {"nvidia-smi": [{"stdout": []}]}})"))
+                .error()
+                .find("lists no text"),
+            std::string::npos);
+}
+
 }  // namespace
 }  // namespace halvex::platform

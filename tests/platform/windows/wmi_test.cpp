@@ -36,7 +36,7 @@ TEST(Wmi, PropertiesKeepTheirDeclaredWidthAndSignedness) {
   EXPECT_TRUE(r.get("Architecture").as<uint16_t>().has_value());
 
   // uint32 travels in a signed variant: a large value must not turn negative.
-  auto gpu = query("ROOT\\CIMV2", wql::kVideoController);
+  auto gpu = query("ROOT\\CIMV2", std::string(wql::kVideoController));
   ASSERT_FALSE(gpu.empty());
   EXPECT_TRUE(gpu[0].get("AdapterRAM").as<uint32_t>().has_value());
   EXPECT_FALSE(gpu[0].get("AdapterRAM").as<int32_t>().has_value());

@@ -17,3 +17,18 @@ export function normalizeBinds(map: BindMap): BindMap {
 export function mergeBinds(current: BindMap, incoming: BindMap): BindMap {
   return { ...current, ...normalizeBinds(incoming) };
 }
+
+export interface BindConflict {
+  command: string;
+  keys: string[];
+}
+
+/** Every command bound to more than one key, with its keys (map order). */
+export function bindConflicts(map: BindMap): BindConflict[] {
+  const keysByCommand = new Map<string, string[]>();
+  for (const [key, raw] of Object.entries(map)) {
+    const command = raw.trim();
+    if (command) keysByCommand.set(command, [...(keysByCommand.get(command) ?? []), key]);
+  }
+  return [...keysByCommand].filter(([, keys]) => keys.length > 1).map(([command, keys]) => ({ command, keys }));
+}

@@ -8,7 +8,7 @@ import type { Transport } from "./transport";
 // The back end's own list of command names, so that a misspelt name fails here rather than
 // as "Command … not found" at run time.
 function backendCommandNames(): string[] {
-  const source = readFileSync(resolve(process.cwd(), "../src/lib/commands.cpp"), "utf8");
+  const source = readFileSync(resolve(process.cwd(), "../src/commands/registry.cpp"), "utf8");
   const table = /kCommandOrder = \{([\s\S]*?)\};/.exec(source)![1];
   return [...table.matchAll(/"([a-z0-9_]+)"/g)].map((m) => m[1]);
 }

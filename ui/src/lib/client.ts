@@ -1,6 +1,6 @@
 // The command client: one asynchronous function per back-end command, plus the shell
 // facilities (events, open with the system, folder picker, window operations, clipboard).
-import { chooseTransport, type FolderPrompter, type Transport } from "./transport";
+import { Access, chooseTransport, type FolderPrompter, type Transport } from "./transport";
 import type {
   AutoexecBackup, BottleneckAnalysis, ConfigChangedPayload, Cs2Config, Cs2Detection, DeepAnalysis,
   HardwareAnalysis, OptimizationStatus, OptimizerBackupInfo, ProcessInfo, ProPlayerSettings,
@@ -13,7 +13,16 @@ export function setFolderPrompter(prompter: FolderPrompter | null) {
   folderPrompter = prompter;
 }
 
-let transport: Transport = chooseTransport(window as never, () => folderPrompter);
+/** Lost when the page has no valid serve token; the shell then shows how to reopen the page. */
+export const access = new Access();
+
+// The condition is a build-time constant: a production bundle carries no sample records at all.
+let transport: Transport = chooseTransport(
+  window as never,
+  () => folderPrompter,
+  import.meta.env.DEV ? () => import("./sampleData") : null,
+  access,
+);
 
 /** Replaces the transport (tests only). */
 export function setTransportForTests(t: Transport) {

@@ -42,3 +42,31 @@ describe("loading a configuration into the editors", () => {
     });
   });
 });
+
+describe("field reading rules", () => {
+  type Pick = (s: ReturnType<typeof gameSettingsFromRaw>) => unknown;
+  const rightHand: Pick = (s) => s.viewmodel.rightHand;
+  const rawInput: Pick = (s) => s.mouse.rawInput;
+  const radarRotate: Pick = (s) => s.hud.radarRotate;
+  const centered: Pick = (s) => s.hud.radarAlwaysCentered;
+  const displayMode: Pick = (s) => s.video.displayMode;
+  const hints: Pick = (s) => s.game.disableHints;
+  it.each<[string, Record<string, string>, Pick, unknown]>([
+    ["right hand when absent", {}, rightHand, true],
+    ["left hand for 0", { cl_righthand: "0" }, rightHand, false],
+    ["right hand for any other text", { cl_righthand: "false" }, rightHand, true],
+    ["not-zero: absent is on", {}, rawInput, true],
+    ["not-zero: 0 is off", { m_rawinput: "0" }, rawInput, false],
+    ["flag: absent keeps the default on", {}, radarRotate, true],
+    ["flag: absent keeps the default off", {}, centered, false],
+    ["flag: 1", { cl_radar_always_centered: "1" }, centered, true],
+    ["flag: true", { cl_radar_always_centered: "true" }, centered, true],
+    ["flag: any other text is off", { cl_radar_rotate: "yes" }, radarRotate, false],
+    ["display mode default when absent", {}, displayMode, 1],
+    ["windowed when not fullscreen", { "setting.fullscreen": "0", "setting.nowindowborder": "1" }, displayMode, 0],
+    ["fullscreen", { "setting.fullscreen": "1" }, displayMode, 1],
+    ["fullscreen with border 0", { "setting.fullscreen": "1", "setting.nowindowborder": "0" }, displayMode, 1],
+    ["borderless", { "setting.fullscreen": "1", "setting.nowindowborder": "1" }, displayMode, 2],
+    ["hints disabled only for 0", { gameinstructor_enable: "0" }, hints, true],
+  ])("%s", (_name, raw, pick, expected) => expect(pick(gameSettingsFromRaw(raw))).toBe(expected));
+});

@@ -1,5 +1,7 @@
 import { describe, expect, it } from "vitest";
-import { launchResult, recommendedSelection, selectionFromCurrent, steamFolder, toggleOption } from "./launchOptions";
+import {
+  launchItems, launchResult, recommendedSelection, selectionFromCurrent, splitCurrent, steamFolder, toggleOption,
+} from "./launchOptions";
 
 describe("launch options", () => {
   it("starts with the recommended options in table order", () => {
@@ -11,8 +13,26 @@ describe("launch options", () => {
     ["+exec autoexec -novid -tickrate 128", ["-novid", "+exec autoexec", "-tickrate 128"]],
     ["-console", null],
     ["", null],
+    ["-novidx -highest", null],
   ])("Steam's value %j ticks %j", (current, ticked) => {
     expect(selectionFromCurrent(current)).toEqual(ticked);
+  });
+
+  it.each([
+    ["-novid -freq 240 +fps_max 0 -high", ["-novid", "+fps_max 0", "-high"], "-freq 240"],
+    ["  -threads 4   +exec autoexec  ", ["+exec autoexec"], "-threads 4"],
+    ['-novid +exec "my autoexec.cfg" -console', ["-novid"], '+exec "my autoexec.cfg" -console'],
+    ["-console +fps_max 240", null, "-console +fps_max 240"],
+    ["", null, ""],
+  ])("Steam's value %j keeps what the editor does not know", (current, ticked, others) => {
+    expect(splitCurrent(current)).toEqual({ ticked, others });
+  });
+
+  it("writes the ticked options first, then the others in their order", () => {
+    const { ticked, others } = splitCurrent("-freq 240 -novid +cl_interp_ratio 1");
+    expect(launchResult(toggleOption(ticked!, "-high"), others)).toBe("-novid -high -freq 240 +cl_interp_ratio 1");
+    expect(launchResult([], "  ")).toBe("");
+    expect(launchItems('x -a "b c" d')).toEqual(["x", '-a "b c" d']);
   });
 
   it("keeps the order in which options were ticked", () => {

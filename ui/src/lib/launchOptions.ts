@@ -34,13 +34,35 @@ export const LAUNCH_GROUPS: { id: LaunchGroup; label: string }[] = [
 export const recommendedSelection = () => LAUNCH_OPTIONS.filter((o) => o.recommended).map((o) => o.text);
 
 /**
- * The options found in Steam's current value (plain substring test, table order), or null when
- * none matched, in which case the selection stays as it is.
+ * Steam's value cut into items: a flag ("-x" or "+x") together with the words that follow it up
+ * to the next flag, so "-freq 240" and "+exec autoexec" stay whole. Quoted words stay whole.
  */
+export function launchItems(current: string): string[] {
+  const words = current.match(/"[^"]*"?|[^\s"]+(?:"[^"]*"?)*/g) ?? [];
+  const items: string[] = [];
+  for (const word of words) {
+    const flag = word.startsWith("-") || word.startsWith("+");
+    if (flag || items.length === 0) items.push(word);
+    else items[items.length - 1] += ` ${word}`;
+  }
+  return items;
+}
+
+/**
+ * Steam's value split into the editor's options and everything else. `ticked` holds the known
+ * options it contains (table order), or null when none matched, in which case the selection
+ * stays as it is; `others` keeps every other item in its order, to be written back after them.
+ */
+export function splitCurrent(current: string): { ticked: string[] | null; others: string } {
+  const items = launchItems(current);
+  const known = new Set(LAUNCH_OPTIONS.map((o) => o.text));
+  const found = LAUNCH_OPTIONS.filter((o) => items.includes(o.text)).map((o) => o.text);
+  return { ticked: found.length > 0 ? found : null, others: items.filter((i) => !known.has(i)).join(" ") };
+}
+
+/** The options found in Steam's current value, or null when none matched. */
 export function selectionFromCurrent(current: string): string[] | null {
-  if (current === "") return null;
-  const found = LAUNCH_OPTIONS.filter((o) => current.includes(o.text)).map((o) => o.text);
-  return found.length > 0 ? found : null;
+  return splitCurrent(current).ticked;
 }
 
 /** Ticks or unticks one option; a newly ticked option goes last. */
@@ -48,7 +70,9 @@ export function toggleOption(selection: string[], text: string): string[] {
   return selection.includes(text) ? selection.filter((t) => t !== text) : [...selection, text];
 }
 
-export const launchResult = (selection: string[]) => selection.join(" ");
+/** The ticked options in ticking order, then the options the editor does not know. */
+export const launchResult = (selection: string[], others = "") =>
+  [...selection, others.trim()].filter((part) => part !== "").join(" ");
 
 /**
  * The Steam folder that holds `userdata`. The profile's own config folder lies at

@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from "vitest";
-import { chooseTransport, SHELL_KEY, TOKEN_KEY, type HostWindow } from "./transport";
+import { Access, ACCESS_LOST, chooseTransport, SHELL_KEY, TOKEN_KEY, type HostWindow } from "./transport";
 
 function fakeWindow(over: Partial<HostWindow> & { href?: string } = {}): HostWindow & { stored: Map<string, string> } {
   const url = new URL(over.href ?? "http://127.0.0.1:4000/");
@@ -28,11 +28,25 @@ describe("transport choice", () => {
     ["bridge present", { webkit: { messageHandlers: { bridge: { postMessage: vi.fn() } } }, href: "app://localhost/index.html" }, "desktop"],
     ["bridge wins over a token", { webkit: { messageHandlers: { bridge: { postMessage: vi.fn() } } }, href: "http://127.0.0.1:1/#token=x" }, "desktop"],
     ["http with a token in the address", { href: "http://127.0.0.1:4000/#token=abc" }, "serve"],
-    ["http without a token", { href: "http://127.0.0.1:4000/" }, "sample"],
-    ["custom scheme without the bridge", { href: "app://localhost/index.html" }, "sample"],
-    ["empty handler table", { webkit: { messageHandlers: {} }, href: "http://localhost:1420/" }, "sample"],
+    ["http without a token", { href: "http://127.0.0.1:4000/" }, "locked"],
+    ["custom scheme without the bridge", { href: "app://localhost/index.html" }, "locked"],
+    ["empty handler table", { webkit: { messageHandlers: {} }, href: "http://localhost:1420/" }, "locked"],
   ])("%s", (_name, over, kind) => {
     expect(chooseTransport(fakeWindow(over as never)).kind).toBe(kind);
+  });
+
+  it("answers sample data on the development server only", () => {
+    const t = chooseTransport(fakeWindow({ href: "http://localhost:1420/" }), () => null, () => import("./sampleData"));
+    expect(t.kind).toBe("sample");
+  });
+
+  it("without a token sends nothing and marks the access lost", async () => {
+    const access = new Access();
+    const win = fakeWindow({ href: "http://127.0.0.1:4000/#/settings" });
+    const t = chooseTransport(win, () => null, null, access);
+    expect(access.isLost()).toBe(true);
+    expect(String(await t.invoke("detect_cs2", {}).catch((e) => e))).toBe(ACCESS_LOST);
+    expect(win.fetch).not.toHaveBeenCalled();
   });
 
   it("moves the token out of the address into the session, and finds it there after a reload", () => {
@@ -141,14 +155,23 @@ describe("serve bridge", () => {
       .mockResolvedValueOnce(reply(200, '{"ok":null}'))
       .mockResolvedValueOnce(reply(200, '{"error":"command write_autoexec missing required key lines"}'))
       .mockResolvedValueOnce(reply(401, "unauthorized"));
-    const t = chooseTransport(fakeWindow({ href: "http://127.0.0.1:4000/#token=tok", fetch }));
+    const access = new Access();
+    let told = 0;
+    access.subscribe(() => told++);
+    const t = chooseTransport(fakeWindow({ href: "http://127.0.0.1:4000/#token=tok", fetch }), () => null, null, access);
 
     await expect(t.invoke("detect_cs2", { overridePath: null })).resolves.toEqual({ found: false });
     await expect(t.invoke("stop_cs2_watcher", {})).resolves.toBeNull();
     expect(String(await t.invoke("write_autoexec", { cfgPath: "x" }).catch((e) => e))).toBe(
       "command write_autoexec missing required key lines",
     );
-    expect(String(await t.invoke("list_backups", {}).catch((e) => e))).toBe("HTTP 401: unauthorized");
+    expect(access.isLost()).toBe(false);
+    // A refused token (the server was restarted) loses the access once; nothing is sent after it.
+    expect(String(await t.invoke("list_backups", {}).catch((e) => e))).toBe(ACCESS_LOST);
+    expect(access.isLost()).toBe(true);
+    expect(told).toBe(1);
+    await t.invoke("list_backups", {}).catch(() => undefined);
+    expect(fetch).toHaveBeenCalledTimes(4);
 
     const [url, init] = fetch.mock.calls[0];
     expect(url).toBe("/ipc/detect_cs2");
@@ -162,6 +185,7 @@ describe("serve bridge", () => {
     class FakeSource {
       listeners = new Map<string, (e: { data: string }) => void>();
       closed = false;
+      readyState = 0;
       constructor(public url: string) {
         sources.push(this);
       }
@@ -186,7 +210,7 @@ describe("serve bridge", () => {
     off1();
     sources[0].listeners.get("cs2://config-changed")!({ data: '{"file":"g","kind":"k"}' });
     off2();
-    expect(sources[0].listeners.size).toBe(0);
+    expect([...sources[0].listeners.keys()]).toEqual(["error"]);
     t.listen("cs2://config-changed", () => undefined);
     expect(sources).toHaveLength(1);
     expect(sources[0].closed).toBe(false);
@@ -195,5 +219,29 @@ describe("serve bridge", () => {
       ["2", { file: "f", kind: "k" }],
       ["2", { file: "g", kind: "k" }],
     ]);
+  });
+
+  it("takes a stream the server closes for good as a refused token", () => {
+    let source: { readyState: number; fire: (name: string) => void } | null = null;
+    class FakeSource {
+      readyState = 0;
+      handlers = new Map<string, () => void>();
+      constructor() {
+        source = { readyState: 0, fire: (n) => this.handlers.get(n)?.() };
+        Object.defineProperty(source, "readyState", { get: () => this.readyState, set: (v) => (this.readyState = v) });
+      }
+      addEventListener(name: string, fn: () => void) {
+        this.handlers.set(name, fn);
+      }
+      removeEventListener() {}
+    }
+    const access = new Access();
+    const t = chooseTransport(fakeWindow({ href: "http://127.0.0.1:4000/#token=t", EventSource: FakeSource as never }), () => null, null, access);
+    t.listen("cs2://config-changed", () => undefined);
+    source!.fire("error"); // reconnecting: the server may just be busy
+    expect(access.isLost()).toBe(false);
+    source!.readyState = 2;
+    source!.fire("error");
+    expect(access.isLost()).toBe(true);
   });
 });

@@ -2,11 +2,12 @@
 //  - desktop: the window's script message handler "bridge" (JSON text both ways, because the
 //    web view's own value conversion reorders object keys);
 //  - serve:   loopback HTTP of `halvex serve`, authorised by the per-run token;
-//  - sample:  an ordinary browser without either; answers come from built-in sample data.
+//  - sample:  the development server only; answers come from built-in sample data;
+//  - locked:  anything else (a served page opened without its token): no command is sent, and
+//             the page asks the user to reopen the link that `halvex serve` printed.
 import { CommandError, errorText } from "./errors";
-import { sampleAnswer } from "./sampleData";
 
-export type TransportKind = "desktop" | "serve" | "sample";
+export type TransportKind = "desktop" | "serve" | "sample" | "locked";
 export type EventHandler = (payload: unknown) => void;
 export type FolderPrompter = (title: string) => Promise<string | null>;
 
@@ -41,6 +42,30 @@ export interface HostWindow {
 
 export const TOKEN_KEY = "halvex.serve.token";
 export const SHELL_KEY = "halvex.serve.shell";
+
+/**
+ * Whether the page may still talk to the back end. It is lost for good when the page has no
+ * token, or when the server refuses the token it has (a new server run makes a new token).
+ */
+export class Access {
+  private lost: boolean;
+  private handlers = new Set<() => void>();
+  constructor(lost = false) {
+    this.lost = lost;
+  }
+  isLost = () => this.lost;
+  subscribe = (handler: () => void) => {
+    this.handlers.add(handler);
+    return () => void this.handlers.delete(handler);
+  };
+  lose() {
+    if (this.lost) return;
+    this.lost = true;
+    for (const h of [...this.handlers]) h();
+  }
+}
+
+export const ACCESS_LOST = "No access to the back end: reopen the link that halvex serve printed";
 
 class Listeners {
   private map = new Map<string, Set<EventHandler>>();
@@ -147,6 +172,7 @@ function serveTransport(
   win: HostWindow,
   token: string,
   prompter: () => FolderPrompter | null,
+  access: Access,
   appWindow = false,
 ): Transport {
   const listeners = new Listeners();
@@ -154,6 +180,7 @@ function serveTransport(
   const forwards = new Map<string, (e: MessageEvent) => void>();
 
   const invoke = async (command: string, args: Record<string, unknown>): Promise<unknown> => {
+    if (access.isLost()) throw new CommandError(ACCESS_LOST);
     let res: Response;
     try {
       res = await win.fetch(`/ipc/${encodeURIComponent(command)}`, {
@@ -164,6 +191,10 @@ function serveTransport(
       });
     } catch (e) {
       throw new CommandError(errorText(e));
+    }
+    if (res.status === 401) {
+      access.lose();
+      throw new CommandError(ACCESS_LOST);
     }
     const text = await res.text();
     let body: unknown;
@@ -186,7 +217,15 @@ function serveTransport(
     const Source = win.EventSource;
     if (!Source) return () => undefined;
     const entry = listeners.add(event, handler);
-    if (!source) source = new Source(`/events?token=${encodeURIComponent(token)}`);
+    if (!source) {
+      const opened = new Source(`/events?token=${encodeURIComponent(token)}`);
+      // A stream the server refuses is closed for good (a dropped connection is retried): after a
+      // server restart that is the old token being refused.
+      opened.addEventListener("error", () => {
+        if (opened.readyState === 2) access.lose();
+      });
+      source = opened;
+    }
     if (entry.first) {
       const forward = (e: MessageEvent) => listeners.emit(event, parsePayload(e.data));
       forwards.set(event, forward);
@@ -226,11 +265,32 @@ function serveTransport(
   };
 }
 
-function sampleTransport(win: HostWindow): Transport {
+/** Loads the sample answers; given on the development server only. */
+export type SampleLoader = () => Promise<{ sampleAnswer(command: string, args: Record<string, unknown>): unknown }>;
+
+function sampleTransport(win: HostWindow, load: SampleLoader): Transport {
   return {
     kind: "sample",
     windowButtons: true,
-    invoke: async (command, args) => sampleAnswer(command, args),
+    invoke: async (command, args) => (await load()).sampleAnswer(command, args),
+    listen: () => () => undefined,
+    minimize: () => undefined,
+    close: () => undefined,
+    startDrag: () => undefined,
+    openExternal: async (url) => {
+      win.open(url, "_blank", "noopener,noreferrer");
+    },
+    pickFolder: async () => null,
+  };
+}
+
+function lockedTransport(win: HostWindow, appWindow: boolean): Transport {
+  return {
+    kind: "locked",
+    windowButtons: !appWindow,
+    invoke: async () => {
+      throw new CommandError(ACCESS_LOST);
+    },
     listen: () => () => undefined,
     minimize: () => undefined,
     close: () => undefined,
@@ -244,15 +304,23 @@ function sampleTransport(win: HostWindow): Transport {
 
 /**
  * Picks the transport: the desktop bridge when the shell injected it, the serve bridge when the
- * page came over http with a token, otherwise the sample data.
+ * page came over http with a token, the sample data on the development server, and otherwise
+ * none at all (the page then shows how to reopen it, never made-up results).
  */
-export function chooseTransport(win: HostWindow, prompter: () => FolderPrompter | null = () => null): Transport {
+export function chooseTransport(
+  win: HostWindow,
+  prompter: () => FolderPrompter | null = () => null,
+  sample: SampleLoader | null = null,
+  access: Access = new Access(),
+): Transport {
   const bridge = win.webkit?.messageHandlers?.bridge;
   if (bridge && typeof bridge.postMessage === "function") return desktopTransport(win, bridge);
   if (win.location.protocol === "http:" || win.location.protocol === "https:") {
     const appWindow = takeServeShell(win);
     const token = takeServeToken(win);
-    if (token) return serveTransport(win, token, prompter, appWindow);
+    if (token) return serveTransport(win, token, prompter, access, appWindow);
   }
-  return sampleTransport(win);
+  if (sample) return sampleTransport(win, sample);
+  access.lose();
+  return lockedTransport(win, takeServeShell(win));
 }

@@ -57,6 +57,8 @@ export interface AutoexecBackup {
   size_bytes: number;
   /** Decimal seconds since the epoch, or "unknown". */
   created_at: string;
+  /** The file's first lines, shown before it replaces the current autoexec.cfg. */
+  preview?: string;
 }
 
 export interface VideoConfigInput {
@@ -86,7 +88,8 @@ export interface SystemInfo {
   cpu: { brand: string; cores: number; logical_processors: number; frequency_mhz: number };
   gpus: { model: string; vram_mb: number | null; driver_version: string | null }[];
   ram: { total_mb: number; available_mb: number };
-  os: { name: string; version: string; arch: string };
+  /** windows_settings: whether the machine has Windows settings the optimizer may change (false on other systems). */
+  os: { name: string; version: string; arch: string; windows_settings?: boolean };
 }
 
 export interface RealtimeStats {

@@ -1,6 +1,6 @@
 import { create } from "zustand";
 import { persist } from "zustand/middleware";
-import { DEFAULT_BINDS, mergeBinds, normalizeBinds, type BindMap } from "../lib/binds";
+import { bindConflicts, DEFAULT_BINDS, mergeBinds, normalizeBinds, type BindConflict, type BindMap } from "../lib/binds";
 import { mergeOverDefaults } from "../lib/persist";
 
 interface BindsState {
@@ -10,11 +10,12 @@ interface BindsState {
   mergeBinds: (incoming: BindMap) => void;
   replaceBinds: (map: BindMap) => void;
   resetBinds: () => void;
+  conflicts: () => BindConflict[];
 }
 
 export const useBindsStore = create<BindsState>()(
   persist(
-    (set) => ({
+    (set, get) => ({
       binds: { ...DEFAULT_BINDS },
       setBind: (key, command) => set((s) => ({ binds: { ...s.binds, [key.toUpperCase()]: command } })),
       removeBind: (key) =>
@@ -26,6 +27,7 @@ export const useBindsStore = create<BindsState>()(
       mergeBinds: (incoming) => set((s) => ({ binds: mergeBinds(s.binds, incoming) })),
       replaceBinds: (map) => set({ binds: normalizeBinds(map) }),
       resetBinds: () => set({ binds: { ...DEFAULT_BINDS } }),
+      conflicts: () => bindConflicts(get().binds),
     }),
     {
       name: "binds-storage",

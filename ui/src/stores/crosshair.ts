@@ -1,16 +1,9 @@
 import { create } from "zustand";
 import { persist } from "zustand/middleware";
-import { DEFAULT_CROSSHAIR, type CrosshairParams } from "../lib/crosshair";
+import { DEFAULT_CROSSHAIR, withFavourite, type CrosshairFavourite, type CrosshairParams } from "../lib/crosshair";
 import { mergeOverDefaults } from "../lib/persist";
 
-export interface CrosshairFavourite {
-  id: string;
-  name: string;
-  params: CrosshairParams;
-  createdAt: string;
-}
-
-const MAX_FAVOURITES = 20;
+export type { CrosshairFavourite };
 
 interface CrosshairState {
   params: CrosshairParams;
@@ -19,7 +12,8 @@ interface CrosshairState {
   setParam: <K extends keyof CrosshairParams>(key: K, value: CrosshairParams[K]) => void;
   setParams: (params: CrosshairParams) => void;
   setBackground: (index: number) => void;
-  addFavourite: (name: string) => void;
+  /** `fallbackName` names a favourite saved with an empty name (default "Прицел {n}"). */
+  addFavourite: (name: string, fallbackName?: (n: number) => string) => void;
   removeFavourite: (id: string) => void;
 }
 
@@ -32,17 +26,8 @@ export const useCrosshairStore = create<CrosshairState>()(
       setParam: (key, value) => set((s) => ({ params: { ...s.params, [key]: value } })),
       setParams: (params) => set({ params: { ...params } }),
       setBackground: (background) => set({ background }),
-      addFavourite: (name) =>
-        set((s) => {
-          const trimmed = name.trim();
-          const favourite: CrosshairFavourite = {
-            id: `custom-${Date.now()}`,
-            name: trimmed || `Прицел ${s.favourites.length + 1}`,
-            params: { ...s.params },
-            createdAt: new Date().toISOString(),
-          };
-          return { favourites: [favourite, ...s.favourites].slice(0, MAX_FAVOURITES) };
-        }),
+      addFavourite: (name, fallbackName) =>
+        set((s) => ({ favourites: withFavourite(s.favourites, name, s.params, new Date(), fallbackName) })),
       removeFavourite: (id) => set((s) => ({ favourites: s.favourites.filter((f) => f.id !== id) })),
     }),
     {

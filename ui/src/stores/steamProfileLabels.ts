@@ -1,6 +1,7 @@
 import { create } from "zustand";
 import { persist } from "zustand/middleware";
 import { mergeOverDefaults } from "../lib/persist";
+import { withProfileLabel } from "../lib/profileLabels";
 
 interface ProfileLabelsState {
   labels: Record<string, string>;
@@ -11,7 +12,7 @@ export const useSteamProfileLabelsStore = create<ProfileLabelsState>()(
   persist(
     (set) => ({
       labels: {},
-      setLabel: (steamId, label) => set((s) => ({ labels: { ...s.labels, [steamId]: label } })),
+      setLabel: (steamId, label) => set((s) => ({ labels: withProfileLabel(s.labels, steamId, label) })),
     }),
     {
       name: "steam-profile-labels-storage",

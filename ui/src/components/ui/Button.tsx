@@ -2,11 +2,14 @@ import { forwardRef, type ButtonHTMLAttributes } from "react";
 import { cn } from "./cn";
 
 type Variant = "primary" | "secondary" | "outline" | "ghost" | "danger";
+type VariantClass = Variant | "primaryLight";
 type Size = "sm" | "md" | "icon";
 
-const variants: Record<Variant, string> = {
+const variants: Record<VariantClass, string> = {
   primary:
     "bg-primary text-primary-foreground hover:bg-primary/90 shadow-[0_0_0_1px_hsl(var(--primary)/0.4),0_6px_20px_-6px_hsl(var(--primary)/0.6)]",
+  // White on the light theme's cyan is below AA contrast; a darker cyan keeps the button readable.
+  primaryLight: "[.light_&]:bg-[hsl(184_92%_25%)] [.light_&]:hover:bg-[hsl(184_92%_30%)]",
   secondary: "bg-secondary text-foreground hover:bg-secondary/70 border border-border",
   outline: "border border-border bg-transparent hover:bg-secondary/60 hover:border-primary/40",
   ghost: "bg-transparent hover:bg-secondary/70",
@@ -36,6 +39,7 @@ export const Button = forwardRef<HTMLButtonElement, ButtonProps>(function Button
         "focus-visible:outline-none focus-visible:ring-2 focus-visible:ring-ring/60 focus-visible:ring-offset-0",
         "disabled:pointer-events-none disabled:opacity-45",
         variants[variant],
+        variant === "primary" && variants.primaryLight,
         sizes[size],
         className,
       )}

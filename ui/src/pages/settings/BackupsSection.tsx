@@ -1,13 +1,19 @@
 import { ArchiveRestore, FileClock, Loader2, RefreshCw, RotateCcw } from "lucide-react";
+import * as AlertDialog from "@radix-ui/react-alert-dialog";
 import { useCallback, useEffect, useState } from "react";
+import { useTranslation } from "react-i18next";
 import { Button } from "../../components/ui/Button";
 import { Section } from "../../components/ui/Section";
+import { registerTexts } from "../../i18n";
 import { api } from "../../lib/client";
-import { errorText } from "../../lib/errors";
+import { describeError, errorText } from "../../lib/errors";
 import { formatBackupSize, formatBackupTime } from "../../lib/format";
 import { notify } from "../../lib/toast";
 import type { AutoexecBackup } from "../../lib/types";
 import { useGameStore } from "../../stores/game";
+import { texts } from "./texts";
+
+registerTexts("settings", texts);
 
 export function BackupsSection() {
   const detection = useGameStore((s) => s.detection);
@@ -16,6 +22,10 @@ export function BackupsSection() {
   const [loading, setLoading] = useState(false);
   const [error, setError] = useState<string | null>(null);
   const [restoring, setRestoring] = useState<string | null>(null);
+  // The backup waiting for the user's confirmation.
+  const [asking, setAsking] = useState<AutoexecBackup | null>(null);
+  const { t } = useTranslation("settings");
+  const { t: tShell } = useTranslation();
 
   const load = useCallback(async () => {
     setLoading(true);
@@ -43,9 +53,12 @@ export function BackupsSection() {
       await api.restoreBackup(backup.path, cfgPath);
       notify.success(`Восстановлено из ${backup.filename}`);
     } catch (e) {
-      notify.error(errorText(e));
+      const shown = describeError(e, tShell);
+      notify.error(shown.message, shown.detail ? { description: shown.detail } : {});
     } finally {
       setRestoring(null);
+      // The copy of the replaced file is a new backup.
+      void load();
     }
   };
 
@@ -60,7 +73,7 @@ export function BackupsSection() {
         </Button>
       }
     >
-      {error && <p className="selectable mb-3 text-xs text-danger">{error}</p>}
+      {error && <p className="selectable mb-3 text-xs text-danger">{describeError(error, tShell).message}</p>}
       {backups === null ? (
         <div className="flex items-center gap-2 text-sm text-muted-foreground">
           <Loader2 className="h-4 w-4 animate-spin" />
@@ -90,7 +103,7 @@ export function BackupsSection() {
                 size="sm"
                 variant="outline"
                 disabled={restoring === b.path || !cfgPath}
-                onClick={() => void restore(b)}
+                onClick={() => setAsking(b)}
               >
                 {restoring === b.path ? <Loader2 className="h-3.5 w-3.5 animate-spin" /> : <RotateCcw className="h-3.5 w-3.5" />}
                 Восстановить
@@ -99,6 +112,39 @@ export function BackupsSection() {
           ))}
         </ul>
       )}
+      <AlertDialog.Root open={asking !== null} onOpenChange={(open) => !open && setAsking(null)}>
+        <AlertDialog.Portal>
+          <AlertDialog.Overlay className="fixed inset-0 z-50 bg-black/60 backdrop-blur-sm" />
+          <AlertDialog.Content className="panel fixed left-1/2 top-1/2 z-50 w-[min(92vw,560px)] -translate-x-1/2 -translate-y-1/2 bg-card p-5">
+            <AlertDialog.Title className="text-base font-semibold">
+              {t("restore.title", { filename: asking?.filename ?? "" })}
+            </AlertDialog.Title>
+            <AlertDialog.Description className="mt-2 text-sm text-muted-foreground">{t("restore.text")}</AlertDialog.Description>
+            <div className="mt-4 text-[11px] font-semibold uppercase tracking-[0.14em] text-muted-foreground">{t("restore.preview")}</div>
+            <pre
+              data-testid="backup-preview"
+              className="selectable mt-1.5 max-h-48 overflow-auto whitespace-pre-wrap break-all rounded-md border bg-background/60 p-3 font-mono text-xs"
+            >
+              {asking?.preview ? asking.preview : t("restore.empty")}
+            </pre>
+            <div className="mt-5 flex justify-end gap-2">
+              <AlertDialog.Cancel asChild>
+                <Button variant="ghost">{t("restore.cancel")}</Button>
+              </AlertDialog.Cancel>
+              <AlertDialog.Action asChild>
+                <Button
+                  variant="primary"
+                  onClick={() => {
+                    if (asking) void restore(asking);
+                  }}
+                >
+                  {t("restore.confirm")}
+                </Button>
+              </AlertDialog.Action>
+            </div>
+          </AlertDialog.Content>
+        </AlertDialog.Portal>
+      </AlertDialog.Root>
     </Section>
   );
 }

@@ -1,9 +1,17 @@
-import { CheckCircle2, Crosshair, Loader2, RefreshCw, XCircle } from "lucide-react";
+import { CheckCircle2, Crosshair, FolderOpen, Loader2, RefreshCw, XCircle } from "lucide-react";
 import type { ReactNode } from "react";
+import { useTranslation } from "react-i18next";
 import { Button } from "../../components/ui/Button";
 import { Section } from "../../components/ui/Section";
+import { registerTexts } from "../../i18n";
+import { shell } from "../../lib/client";
+import { describeError } from "../../lib/errors";
+import { notFoundReason } from "../../lib/notFoundReason";
 import { useGameStore } from "../../stores/game";
 import { gameLoader } from "../../stores/loader";
+import { texts } from "./texts";
+
+registerTexts("settings", texts);
 
 function PathRow({ label, value }: { label: string; value: ReactNode }) {
   return (
@@ -18,6 +26,15 @@ export function DetectionSection() {
   const detection = useGameStore((s) => s.detection);
   const loading = useGameStore((s) => s.gameLoading);
   const error = useGameStore((s) => s.gameError);
+  const { t } = useTranslation("settings");
+  const { t: tShell } = useTranslation();
+  const reason = notFoundReason(detection, error);
+  const shown = error ? describeError(error, tShell) : null;
+
+  const pick = async () => {
+    const folder = await shell.pickFolder(t("notFound.pickTitle"));
+    if (folder) await gameLoader.detect(folder);
+  };
 
   return (
     <Section
@@ -56,7 +73,22 @@ export function DetectionSection() {
           )}
         </div>
       )}
-      {error && <p className="selectable mt-3 text-xs text-danger">{error}</p>}
+      {reason && (
+        <div className="mt-3 rounded-md border border-accent/40 bg-accent/[0.06] p-3 text-sm" data-testid="not-found-reason">
+          <p className="font-medium">{t(`notFound.${reason}`)}</p>
+          <p className="mt-1 text-xs text-muted-foreground">{t("notFound.hint")}</p>
+          <Button className="mt-3" size="sm" variant="outline" disabled={loading} onClick={() => void pick()}>
+            <FolderOpen className="h-3.5 w-3.5" />
+            {t("notFound.pick")}
+          </Button>
+        </div>
+      )}
+      {shown && (
+        <div className="mt-3 text-xs">
+          <p className="text-danger">{shown.message}</p>
+          {shown.detail && <p className="selectable mt-1 break-all font-mono text-muted-foreground">{shown.detail}</p>}
+        </div>
+      )}
     </Section>
   );
 }

@@ -1,15 +1,20 @@
 import { AlertTriangle, Check, Copy, Loader2, Rocket, Save } from "lucide-react";
 import { useEffect, useMemo, useState } from "react";
+import { useTranslation } from "react-i18next";
 import { Button } from "../../components/ui/Button";
 import { cn } from "../../components/ui/cn";
 import { Section } from "../../components/ui/Section";
 import { api, shell } from "../../lib/client";
-import { errorText } from "../../lib/errors";
+import { registerTexts } from "../../i18n";
+import { describeError, errorText } from "../../lib/errors";
 import {
-  LAUNCH_GROUPS, LAUNCH_OPTIONS, launchResult, recommendedSelection, selectionFromCurrent, steamFolder, toggleOption,
+  LAUNCH_GROUPS, LAUNCH_OPTIONS, launchResult, recommendedSelection, splitCurrent, steamFolder, toggleOption,
 } from "../../lib/launchOptions";
 import { notify } from "../../lib/toast";
 import { useGameStore } from "../../stores/game";
+import { texts } from "./texts";
+
+registerTexts("settings", texts);
 
 export function LaunchOptionsSection() {
   const detection = useGameStore((s) => s.detection);
@@ -17,11 +22,15 @@ export function LaunchOptionsSection() {
   const steamId = detection?.steam_id ?? null;
   const folder = detection && steamId ? steamFolder(detection) : null;
 
+  const { t } = useTranslation("settings");
+  const { t: tShell } = useTranslation();
   const [selection, setSelection] = useState<string[]>(recommendedSelection);
+  // What Steam has beyond the editor's options; saving must not drop it.
+  const [others, setOthers] = useState("");
   const [current, setCurrent] = useState<string | null>(null);
   const [saving, setSaving] = useState(false);
   const [copied, setCopied] = useState(false);
-  const result = launchResult(selection);
+  const result = launchResult(selection, others);
 
   useEffect(() => {
     if (!folder || !steamId) return;
@@ -31,8 +40,9 @@ export function LaunchOptionsSection() {
         if (!live) return;
         const text = answer ?? "";
         setCurrent(text);
-        const matched = selectionFromCurrent(text);
-        if (matched) setSelection(matched);
+        const split = splitCurrent(text);
+        if (split.ticked) setSelection(split.ticked);
+        setOthers(split.others);
       },
       () => undefined,
     );
@@ -72,7 +82,8 @@ export function LaunchOptionsSection() {
       setCurrent(result);
       notify.success("Launch options сохранены в Steam!");
     } catch (e) {
-      notify.error(`Ошибка сохранения: ${errorText(e)}`);
+      const shown = describeError(e, tShell);
+      notify.error(`Ошибка сохранения: ${shown.message}`, shown.detail ? { description: shown.detail } : {});
     } finally {
       setSaving(false);
     }
@@ -120,6 +131,24 @@ export function LaunchOptionsSection() {
         ))}
       </div>
 
+      <div className="mt-5">
+        <label htmlFor="launch-others" className="text-[11px] font-semibold uppercase tracking-[0.14em] text-muted-foreground">
+          {t("launch.others")}
+        </label>
+        <input
+          id="launch-others"
+          value={others}
+          onChange={(e) => setOthers(e.target.value)}
+          spellCheck={false}
+          aria-describedby="launch-others-hint"
+          placeholder="-freq 240"
+          className="mt-1.5 h-9 w-full rounded-md border bg-background px-3 font-mono text-sm outline-none focus:border-primary/60 focus:ring-2 focus:ring-primary/20"
+        />
+        <p id="launch-others-hint" className="mt-1 text-xs text-muted-foreground">
+          {t("launch.othersHint")}
+        </p>
+      </div>
+
       {current !== null && (
         <div className="mt-5 text-xs text-muted-foreground">
           Текущие в Steam:{" "}
@@ -152,7 +181,7 @@ export function LaunchOptionsSection() {
             {copied ? "Скопировано!" : "Копировать"}
           </Button>
           {found && (
-            <Button size="sm" variant="primary" onClick={() => void save()} disabled={saving || selection.length === 0}>
+            <Button size="sm" variant="primary" onClick={() => void save()} disabled={saving || result === ""}>
               {saving ? <Loader2 className="h-3.5 w-3.5 animate-spin" /> : <Save className="h-3.5 w-3.5" />}
               {saving ? "Сохранение..." : "Сохранить в Steam"}
             </Button>

@@ -1,4 +1,5 @@
 import { useTranslation } from "react-i18next";
+import { registerTexts } from "../../i18n";
 import { PageHeader } from "../../components/ui/Section";
 import { useGameDetection } from "../../hooks/useGameDetection";
 import { AboutSection } from "./AboutSection";
@@ -7,6 +8,9 @@ import { BackupsSection } from "./BackupsSection";
 import { DetectionSection } from "./DetectionSection";
 import { LanguageSection } from "./LanguageSection";
 import { LaunchOptionsSection } from "./LaunchOptionsSection";
+import { texts } from "./texts";
+
+registerTexts("settings", texts);
 
 export default function SettingsPage() {
   const { t } = useTranslation();

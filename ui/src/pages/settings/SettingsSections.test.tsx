@@ -1,11 +1,13 @@
 // @vitest-environment jsdom
-import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
+import { act, cleanup, fireEvent, render, screen, within } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { setTransportForTests } from "../../lib/client";
 import type { Transport } from "../../lib/transport";
 import type { Cs2Detection } from "../../lib/types";
 import { initialGameState, useGameStore } from "../../stores/game";
+import "../../i18n";
 import { BackupsSection } from "./BackupsSection";
+import { DetectionSection } from "./DetectionSection";
 import { LaunchOptionsSection } from "./LaunchOptionsSection";
 
 const detection: Cs2Detection = {
@@ -55,6 +57,19 @@ describe("launch options editor", () => {
     ]);
   });
 
+  it("keeps Steam's options it does not know, editable, after the ticked ones", async () => {
+    answer({ get_cs2_launch_options: "-freq 240 -novid +cl_interp_ratio 1" });
+    useGameStore.setState({ detection });
+    render(<LaunchOptionsSection />);
+    await settle();
+    const others = screen.getByLabelText(/Другие опции/) as HTMLInputElement;
+    expect(others.value).toBe("-freq 240 +cl_interp_ratio 1");
+    fireEvent.change(others, { target: { value: "-freq 240" } });
+    fireEvent.click(screen.getByRole("button", { name: /Сохранить в Steam/ }));
+    await settle();
+    expect(calls.at(-1)).toEqual(["set_cs2_launch_options", { steamPath: "C:\\Steam", steamId: "77", options: "-novid -freq 240" }]);
+  });
+
   it("without a game offers no save and tells how to copy by hand", async () => {
     answer({});
     useGameStore.setState({ detection: { ...detection, found: false, steam_id: null, install_path: null, userdata_cfg_path: null } });
@@ -70,15 +85,28 @@ describe("launch options editor", () => {
 describe("backups list", () => {
   const backup = { filename: "autoexec_1700000000.cfg", path: "/b/autoexec_1700000000.cfg", size_bytes: 100, created_at: "unknown" };
 
-  it("restores a backup into the detected folder", async () => {
-    answer({ list_backups: [backup] });
+  it("asks first, showing the backup's first lines, then restores into the detected folder", async () => {
+    answer({ list_backups: [{ ...backup, preview: "sensitivity 2.2\nbind q lastinv" }] });
     useGameStore.setState({ detection });
     render(<BackupsSection />);
     await settle();
     expect(screen.getByText("100 B", { exact: false })).toBeTruthy();
     fireEvent.click(screen.getByRole("button", { name: /Восстановить/ }));
     await settle();
-    expect(calls.at(-1)).toEqual(["restore_backup", { backupPath: backup.path, cfgPath: detection.cfg_path }]);
+    expect(calls.map((c) => c[0])).not.toContain("restore_backup");
+    const dialog = screen.getByRole("alertdialog");
+    expect(screen.getByTestId("backup-preview").textContent).toBe("sensitivity 2.2\nbind q lastinv");
+
+    fireEvent.click(within(dialog).getByRole("button", { name: "Отмена" }));
+    await settle();
+    expect(calls.map((c) => c[0])).not.toContain("restore_backup");
+
+    fireEvent.click(screen.getByRole("button", { name: /Восстановить/ }));
+    await settle();
+    fireEvent.click(within(screen.getByRole("alertdialog")).getByRole("button", { name: "Восстановить" }));
+    await settle();
+    expect(calls).toContainEqual(["restore_backup", { backupPath: backup.path, cfgPath: detection.cfg_path }]);
+    expect(calls.at(-1)![0]).toBe("list_backups");
   });
 
   it("keeps restore disabled while the game is not found, and shows the empty state", async () => {
@@ -92,5 +120,35 @@ describe("backups list", () => {
     render(<BackupsSection />);
     await settle();
     expect(screen.getByText("Нет резервных копий")).toBeTruthy();
+  });
+});
+
+describe("why the game was not found", () => {
+  const none: Cs2Detection = { found: false, install_path: null, cfg_path: null, userdata_cfg_path: null, steam_id: null, steam_profiles: [] };
+  const profile = { steam_id: "77", userdata_cfg_path: "C:\\Steam\\userdata\\77\\730\\local\\cfg", last_modified_unix: null };
+
+  it.each([
+    ["no Steam", { detection: none, gameError: null }, /не найден Steam/],
+    ["Steam without the game", { detection: { ...none, steam_profiles: [profile] }, gameError: null }, /Steam найден, но CS2 нет/],
+    ["a folder without the game", { detection: none, gameError: "cs2.exe не найден в указанной папке: D:\\x" }, /В выбранной папке нет CS2/],
+  ])("%s: says why and offers the folder picker", async (_name, state, reason) => {
+    answer({});
+    useGameStore.setState(state);
+    render(<DetectionSection />);
+    expect(screen.getByTestId("not-found-reason").textContent).toMatch(reason);
+    expect(screen.getByRole("button", { name: "Указать папку" })).toBeTruthy();
+    cleanup();
+  });
+
+  it("shows a known error localised, with the raw text as detail; nothing when found", () => {
+    answer({});
+    useGameStore.setState({ detection: none, gameError: "cs2.exe не найден в указанной папке: D:\\x" });
+    render(<DetectionSection />);
+    expect(screen.getByText(/Выберите папку Counter-Strike Global Offensive/)).toBeTruthy();
+    expect(screen.getByText("cs2.exe не найден в указанной папке: D:\\x")).toBeTruthy();
+    cleanup();
+    useGameStore.setState({ detection, gameError: null });
+    render(<DetectionSection />);
+    expect(screen.queryByTestId("not-found-reason")).toBeNull();
   });
 });

@@ -1,0 +1,169 @@
+// The Analyzer page's cost: (a) CPU of the renderer and of `halvex serve` over 60 s of live
+// sampling; (b) the time from the "view" click on a 50,000-frame session to its chart drawn.
+// Usage: node bench/ui/analyzer.mjs [seconds]   (HALVEX_BINARY, HALVEX_CHROMIUM to override)
+import { spawn } from "node:child_process";
+import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import path from "node:path";
+import { fileURLToPath } from "node:url";
+import { chromium } from "../../e2e/node_modules/playwright-core/index.mjs";
+
+const repo = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "..", "..");
+const binary = process.env.HALVEX_BINARY ?? path.join(repo, "build", "dev", "halvex_e2e");
+const browserPath = process.env.HALVEX_CHROMIUM ?? "/usr/bin/chromium";
+const SECONDS = Number(process.argv[2] ?? 60);
+const FRAMES = 50_000;
+const TICK = 100; // clock ticks per second (getconf CLK_TCK on Linux)
+const GIB = 1024 ** 3;
+
+/** utime + stime of a process, in seconds. */
+function cpuSeconds(pid) {
+  const stat = readFileSync(`/proc/${pid}/stat`, "utf8");
+  const rest = stat.slice(stat.lastIndexOf(")") + 2).split(" ");
+  return (Number(rest[11]) + Number(rest[12])) / TICK;
+}
+
+// A steady machine: one sample repeated, the GPU tool answering each time.
+function machine(root) {
+  const appdata = path.join(root, "appdata");
+  const sample = {
+    cpus: Array.from({ length: 8 }, () => ({ brand: "Intel(R) Core(TM) i5-12400F", mhz: 4400 })),
+    physical_cores: 6,
+    cpu_usage_percent: 30,
+    memory: { total_bytes: 16 * GIB, available_bytes: 8 * GIB },
+    processes: [
+      { pid: 100, name: "cs2.exe", cpu_percent: 180, rss_bytes: 3 * GIB },
+      { pid: 200, name: "chrome.exe", cpu_percent: 40, rss_bytes: GIB },
+    ],
+  };
+  return {
+    appdata,
+    json: {
+      env: { APPDATA: appdata, HOME: root },
+      registry: {},
+      programs: { "nvidia-smi": [{ args: null, exit: 0, stdout: "62, 58, 5200, 12282\n", stderr: "" }] },
+      system: [sample],
+    },
+  };
+}
+
+// A session of FRAMES frames at ~7 ms with a stutter every 500 frames, in the store's format.
+function bigSession() {
+  const start = 1_700_000_000_000;
+  const frames = [];
+  let t = 0;
+  let stutters = 0;
+  for (let i = 0; i < FRAMES; i++) {
+    const stutter = i % 500 === 499;
+    const ft = stutter ? 40 : 6 + (i % 3);
+    t += ft;
+    if (stutter) stutters++;
+    frames.push({
+      timestamp_ms: start + t, elapsed_ms: t, frame_time_ms: ft, cpu_pct: 30, gpu_pct: 60, ram_pct: 50,
+      ram_used_mb: 8192, gpu_vram_used_mb: 5200, cpu_temp: null, gpu_temp: 58, disk_read_mbps: 0,
+      disk_write_mbps: 0, nvme_temp: null, pagefile_mb: 0, is_stutter: stutter,
+      stutter_cause: stutter ? "cpu_spike" : "none", stutter_reason: stutter ? "CPU 96%" : null,
+    });
+  }
+  const info = {
+    id: "bench-50k", started_at: start, ended_at: start + t, duration_ms: t, frame_count: FRAMES,
+    stutter_count: stutters, micro_stutter_count: 0, avg_cpu_pct: 30, avg_gpu_pct: 60, max_cpu_pct: 30,
+    max_gpu_pct: 60, peak_ram_mb: 8192, avg_frame_ms: t / FRAMES, p99_frame_ms: 40, jitter_ms: 2,
+    max_frame_ms: 40, stutter_causes: { cpu_spike: stutters }, peak_disk_read_mbps: 0, avg_nvme_temp: null,
+  };
+  return { info, frames };
+}
+
+function startServe(machineFile) {
+  return new Promise((resolve, reject) => {
+    const child = spawn(binary, ["serve", "--port", "0", "--platform", `sim:${machineFile}`], {
+      stdio: ["ignore", "pipe", "pipe"],
+      env: { ...process.env, XDG_DATA_HOME: path.join(path.dirname(machineFile), "xdg-data") },
+    });
+    let out = "";
+    child.on("exit", (code) => reject(new Error(`halvex serve exited (${code})`)));
+    child.stdout.on("data", (d) => {
+      out += d;
+      const m = out.match(/^Halvex serving at (\S+)\n/);
+      if (m) resolve({ url: m[1], child });
+    });
+  });
+}
+
+async function rendererPids(browser) {
+  const cdp = await browser.newBrowserCDPSession();
+  const { processInfo } = await cdp.send("SystemInfo.getProcessInfo");
+  return processInfo.filter((p) => p.type === "renderer").map((p) => p.id);
+}
+
+const root = mkdtempSync(path.join(tmpdir(), "halvex-bench-"));
+const { appdata, json } = machine(root);
+const sessions = path.join(appdata, "Korvane", "sessions");
+mkdirSync(sessions, { recursive: true });
+writeFileSync(path.join(sessions, "bench-50k.json"), JSON.stringify(bigSession()));
+const machineFile = path.join(root, "machine.json");
+writeFileSync(machineFile, JSON.stringify(json));
+
+const serving = await startServe(machineFile);
+const browser = await chromium.launch({
+  executablePath: browserPath,
+  args: ["--headless", "--no-sandbox", "--disable-gpu", "--disable-background-networking", "--disable-component-update", "--no-first-run"],
+});
+try {
+  const page = await browser.newPage({ viewport: { width: 1280, height: 800 } });
+  await page.goto(serving.url);
+  await page.getByRole("navigation").getByRole("link").filter({ hasText: /^(Анализатор|Analyzer)/ }).first().click();
+  await page.getByTestId("live-card").first().waitFor();
+  await page.waitForTimeout(3000); // let the first requests and the first verdict settle
+  const pids = await rendererPids(browser);
+  const cdp = await page.context().newCDPSession(page);
+  await cdp.send("Performance.enable");
+  const metric = async (name) => (await cdp.send("Performance.getMetrics")).metrics.find((m) => m.name === name)?.value ?? 0;
+
+  // (a) Idle on the live tab for SECONDS.
+  const r0 = pids.reduce((s, p) => s + cpuSeconds(p), 0);
+  const s0 = cpuSeconds(serving.child.pid);
+  const task0 = await metric("TaskDuration");
+  const wall0 = performance.now();
+  await new Promise((r) => setTimeout(r, SECONDS * 1000));
+  const wall = (performance.now() - wall0) / 1000;
+  const renderer = pids.reduce((s, p) => s + cpuSeconds(p), 0) - r0;
+  const serve = cpuSeconds(serving.child.pid) - s0;
+  const task = (await metric("TaskDuration")) - task0;
+  const pct = (x) => ((100 * x) / wall).toFixed(2);
+  console.log(`live tab, ${wall.toFixed(1)} s: renderer ${pct(renderer)} % (main-thread tasks ${pct(task)} %), serve ${pct(serve)} %, together ${pct(renderer + serve)} % of one core`);
+
+  // (b) Open the 50,000-frame session: from the click to the first frame painted after the chart's line exists.
+  await page.getByRole("tab").nth(1).click();
+  const row = page.locator('[data-testid="session-row"][data-session-id="bench-50k"]');
+  await row.waitFor();
+  const runs = [];
+  for (let i = 0; i < 5; i++) {
+    const ms = await page.evaluate(
+      () =>
+        new Promise((resolve) => {
+          const button = document.querySelector('[data-session-id="bench-50k"] button');
+          const drawn = () => document.querySelector('[data-testid="frame-chart"] svg path');
+          const t0 = performance.now();
+          const done = () => requestAnimationFrame(() => requestAnimationFrame(() => resolve(performance.now() - t0)));
+          const watch = new MutationObserver(() => {
+            if (!drawn()) return;
+            watch.disconnect();
+            done();
+          });
+          watch.observe(document.body, { childList: true, subtree: true });
+          button.click();
+        }),
+    );
+    runs.push(ms);
+    await page.getByTestId("session-detail").getByRole("button").first().click(); // back to the list
+    await row.waitFor();
+  }
+  runs.sort((a, b) => a - b);
+  console.log(`50,000-frame session, click to chart drawn: median ${runs[2].toFixed(0)} ms, min ${runs[0].toFixed(0)} ms, max ${runs[4].toFixed(0)} ms (5 runs)`);
+} finally {
+  await browser.close();
+  serving.child.removeAllListeners("exit");
+  serving.child.kill("SIGTERM");
+  rmSync(root, { recursive: true, force: true });
+}

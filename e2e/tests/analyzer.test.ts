@@ -1,0 +1,212 @@
+// The Analyzer against the real back end on a moving simulated machine: the system figures and
+// the GPU tool's answers change from one sample to the next, and some samples stall the
+// sampler, which the recorder sees as stutters.
+import AxeBuilder from "@axe-core/playwright";
+import { existsSync, readdirSync, writeFileSync } from "node:fs";
+import path from "node:path";
+import type { Page } from "@playwright/test";
+import { artifacts, expect, openRoute, startServe, test, watchCommands, type Serving, type SteamFixture } from "./harness";
+
+const GIB = 1024 ** 3;
+const cpus = Array.from({ length: 8 }, () => ({ brand: "Intel(R) Core(TM) i5-12400F", mhz: 4400 }));
+const sample = (cpu: number, ramUsedGib: number, extra: Record<string, unknown> = {}) => ({
+  cpus,
+  physical_cores: 6,
+  cpu_usage_percent: cpu,
+  memory: { total_bytes: 16 * GIB, available_bytes: (16 - ramUsedGib) * GIB },
+  processes: [
+    { pid: 100, name: "cs2.exe", cpu_percent: cpu * 6, rss_bytes: 3 * GIB },
+    { pid: 200, name: "chrome.exe", cpu_percent: 64, rss_bytes: 900 * 1024 * 1024 },
+    { pid: 300, name: "explorer.exe", cpu_percent: 2, rss_bytes: 120 * 1024 * 1024 },
+  ],
+  ...extra,
+});
+
+// Calm samples first (the recording starts among them), then three planted events: a CPU spike
+// that stalls the sampler, memory nearly full, and a stall with ordinary figures (OS jitter).
+const STALL_MS = 4000;
+const SYSTEM = [
+  sample(22, 8), sample(35, 8), sample(28, 8.2), sample(41, 8.1), sample(30, 8), sample(26, 8.3), sample(33, 8),
+  sample(96, 8.4, { stall_ms: STALL_MS }),
+  sample(31, 8), sample(29, 8),
+  sample(34, 15), // 93.75 % of memory in use
+  sample(30, 8), sample(27, 8),
+  sample(50, 8.2, { stall_ms: STALL_MS }),
+  sample(25, 8), sample(24, 8), sample(23, 8),
+];
+const GPU = ["62, 58, 5200, 12282", "71, 60, 5300, 12282", "55, 59, 5100, 12282", "78, 61, 5400, 12282", "66, 60, 5250, 12282"].map(
+  (line) => `${line}\n`,
+);
+
+function movingMachine(steam: SteamFixture) {
+  return {
+    env: { APPDATA: steam.appdata, HOME: steam.root },
+    registry: { "HKEY_LOCAL_MACHINE\\SOFTWARE\\Valve\\Steam": { InstallPath: { REG_SZ: steam.steam } } },
+    programs: { "nvidia-smi": [{ args: null, exit: 0, stdout: GPU, stderr: "" }] },
+    system: SYSTEM,
+  };
+}
+
+let serving: Serving | null = null;
+test.afterEach(async () => {
+  await serving?.stop();
+  serving = null;
+});
+
+async function openAnalyzer(page: Page, steam: SteamFixture, init?: { lang: string; theme: string }) {
+  const file = path.join(steam.root, "moving-machine.json");
+  writeFileSync(file, JSON.stringify(movingMachine(steam), null, 2));
+  serving = await startServe(file);
+  if (init) {
+    await page.addInitScript(([l, th]) => {
+      localStorage.setItem("halvex.app.lang", l);
+      localStorage.setItem("theme-storage", JSON.stringify({ state: { theme: th }, version: 0 }));
+    }, [init.lang, init.theme]);
+  }
+  const log = watchCommands(page);
+  await page.goto(serving.url);
+  await openRoute(page, "/analyzer");
+  return log;
+}
+
+const count = (log: ReturnType<typeof watchCommands>, name: string) => log.names().filter((n) => n === name).length;
+
+test("the live cards follow the moving machine, and leaving the page stops the requests", async ({ page, steam }) => {
+  const log = await openAnalyzer(page, steam);
+  await expect(page.getByTestId("live-indicator")).toHaveText("В эфире");
+  const cards = page.getByTestId("live-card");
+  await expect(cards).toHaveCount(4);
+  await expect(cards.nth(0).getByTestId("spark-line")).toBeVisible();
+  const before = {
+    line: await cards.nth(0).getByTestId("spark-line").getAttribute("d"),
+    gpu: await cards.nth(1).getByTestId("live-value").textContent(),
+  };
+  await page.waitForTimeout(3000);
+  const after = {
+    line: await cards.nth(0).getByTestId("spark-line").getAttribute("d"),
+    gpu: await cards.nth(1).getByTestId("live-value").textContent(),
+  };
+  expect(after.line).not.toBe(before.line);
+  expect(after.gpu).toMatch(/^\d+%$/);
+  expect(count(log, "get_realtime_stats")).toBeGreaterThanOrEqual(3);
+  expect(count(log, "analyze_bottleneck")).toBeGreaterThanOrEqual(1);
+  await expect(page.getByTestId("verdict")).toBeVisible({ timeout: 15_000 });
+
+  // Processes: the interferer is listed with the catalogue's reason.
+  const processes = page.getByTestId("processes");
+  await expect(processes).toContainText("chrome.exe");
+  await expect(processes).toContainText("GPU-ускорение браузера потребляет VRAM и CPU");
+  await expect(processes).toContainText("1 мешают CS2");
+
+  // Requests counted as they are sent, so an answer still on its way when the page is left
+  // does not count as a new request.
+  const sent: string[] = [];
+  page.on("request", (r) => {
+    const url = new URL(r.url());
+    if (url.pathname.startsWith("/ipc/")) sent.push(decodeURIComponent(url.pathname.slice(5)));
+  });
+  await openRoute(page, "/settings");
+  const sentBefore = (name: string) => sent.filter((n) => n === name).length;
+  const stats = sentBefore("get_realtime_stats");
+  const procs = sentBefore("get_top_processes");
+  await page.waitForTimeout(6000); // the span in which a running timer would have fired
+  expect(sentBefore("get_realtime_stats")).toBe(stats);
+  expect(sentBefore("get_top_processes")).toBe(procs);
+});
+
+test("a recording catches the planted stutters; the detail explains them; delete removes the file", async ({ page, steam }) => {
+  test.setTimeout(90_000);
+  const log = await openAnalyzer(page, steam);
+  await page.getByTestId("record-button").click();
+  await expect(page.getByTestId("record-button")).toHaveText("Стоп");
+  await expect(page.getByTestId("recording-line")).toBeVisible();
+  // Record until both stalls have passed (every sample of the list has been taken).
+  await expect.poll(() => count(log, "record_frame"), { timeout: 40_000, intervals: [1000] }).toBeGreaterThanOrEqual(SYSTEM.length);
+  await page.getByTestId("record-button").click();
+
+  // Stopping switches to the recordings, where the new session is listed.
+  const row = page.getByTestId("session-row").first();
+  await expect(row).toBeVisible();
+  await expect(page.getByTestId("sessions-caption")).toHaveText("1 сохранённая сессия");
+  const stop = log.calls.find((c) => c.command === "stop_recording")!.answer as { ok: { info: { id: string; frame_count: number; stutter_causes: Record<string, number> } } };
+  const info = stop.ok.info;
+  expect(info.frame_count).toBe(count(log, "record_frame"));
+  expect(info.stutter_causes.cpu_spike).toBe(1);
+  expect(info.stutter_causes.pagefile_hit).toBe(1);
+  // A loaded machine may add stalls of its own, which are OS jitter too.
+  expect(info.stutter_causes.os_jitter).toBeGreaterThanOrEqual(1);
+  const file = path.join(steam.appdata, "Korvane", "sessions", `${info.id}.json`);
+  expect(existsSync(file)).toBe(true);
+
+  await row.getByRole("button", { name: "Просмотр" }).click();
+  const detail = page.getByTestId("session-detail");
+  await expect(detail.getByTestId("detail-counts")).toHaveText(new RegExp(`^${info.frame_count} кадр(а|ов)? · ${info.stutter_count} фриз(а|ов)?$`));
+  await expect(detail.getByTestId("cause-chip")).toHaveCount(3);
+  await expect(detail.getByTestId("frame-chart")).toBeVisible();
+  await expect.poll(() => detail.getByTestId("spike-dot").count()).toBeGreaterThanOrEqual(2);
+  await expect(detail.getByTestId("stutter-marker")).toHaveCount(info.stutter_count);
+  const moments = detail.getByTestId("stutter-moments");
+  await expect(moments).toContainText("Процессор перегружен — закройте фоновые приложения, снизьте качество теней");
+  await expect(moments).toContainText("RAM переполнена — Windows свапает страницы на диск");
+  // The plan: cpu_parking_disabled is helped by both the CPU spike and the OS jitter.
+  const plan = detail.getByTestId("action-plan").locator("li");
+  await expect(plan.first()).toHaveAttribute("data-key", /^(cpu_parking_disabled|superfetch_disabled|game_mode_enabled)$/);
+  await expect(plan.first()).toContainText("→ Optimizer");
+  await expect(detail.getByTestId("loading-shade")).toHaveCount(0);
+  await page.screenshot({ path: path.join(artifacts, "analyzer-session-ru-dark.png"), fullPage: true });
+
+  await detail.getByRole("button", { name: "Назад к списку" }).click();
+  await page.getByTestId("session-row").first().getByRole("button", { name: "Удалить" }).click();
+  await page.getByRole("alertdialog").getByRole("button", { name: "Удалить" }).click();
+  await expect(page.getByTestId("session-row")).toHaveCount(0);
+  await expect(page.getByText("Нет записей")).toBeVisible();
+  expect(existsSync(file)).toBe(false);
+  expect(readdirSync(path.dirname(file)).filter((f) => f.endsWith(".json"))).toEqual([]);
+});
+
+test("deep analysis runs on a fresh sample and the process list", async ({ page, steam }) => {
+  const log = await openAnalyzer(page, steam);
+  await expect(page.getByTestId("processes")).toContainText("chrome.exe");
+  await page.getByRole("tab", { name: "Глубокий анализ" }).click();
+  await expect(page.getByText("Нажмите «Запустить анализ»")).toBeVisible();
+  await page.getByRole("button", { name: "Запустить анализ" }).click();
+  await expect(page.getByTestId("deep-result")).toBeVisible();
+  const call = log.calls.find((c) => c.command === "deep_analyze")!;
+  expect((call.args.processes as { name: string }[]).map((p) => p.name)).toContain("chrome.exe");
+  const score = Number(await page.getByTestId("health-score").textContent());
+  expect(score).toBeGreaterThanOrEqual(0);
+  expect(score).toBeLessThanOrEqual(100);
+  const issue = page.getByTestId("deep-issue").first();
+  if (await issue.count()) {
+    await issue.getByRole("button").click();
+    await expect(issue.getByText("Как исправить")).toBeVisible();
+  }
+});
+
+for (const theme of ["dark", "light"] as const) {
+  for (const lang of ["ru", "en"] as const) {
+    test(`${lang} ${theme}: no serious accessibility violations${lang === "en" ? ", no Russian left" : ""}`, async ({ page, steam }) => {
+      test.setTimeout(120_000); // the axe scan of a live page is slow on a loaded machine
+      await openAnalyzer(page, steam, { lang, theme });
+      // The verdict is asked for only on ticks that land in a five-second window's first second.
+      await expect(page.getByTestId("verdict")).toBeVisible({ timeout: 30_000 });
+      await expect(page.getByTestId("processes")).toContainText("chrome.exe");
+      const results = await new AxeBuilder({ page }).analyze();
+      const serious = results.violations.filter((v) => v.impact === "serious" || v.impact === "critical");
+      expect(serious.map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(" ")).join(", ")}`)).toEqual([]);
+      if (lang === "en") {
+        const russian = await page.locator("main").evaluate((main) => {
+          const walker = document.createTreeWalker(main, NodeFilter.SHOW_TEXT);
+          const found: string[] = [];
+          for (let n = walker.nextNode(); n; n = walker.nextNode()) {
+            if (n.parentElement?.closest("[lang=ru]")) continue;
+            if (/[А-Яа-яЁё]/.test(n.textContent ?? "")) found.push(n.textContent!.trim());
+          }
+          return found;
+        });
+        expect(russian).toEqual([]);
+      }
+      await page.screenshot({ path: path.join(artifacts, `analyzer-${lang}-${theme}.png`), fullPage: true });
+    });
+  }
+}

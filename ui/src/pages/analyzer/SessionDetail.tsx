@@ -1,0 +1,225 @@
+import { ArrowLeft, ArrowRight, ListChecks } from "lucide-react";
+import { useMemo } from "react";
+import { useTranslation } from "react-i18next";
+import { Link } from "react-router-dom";
+import { Button } from "../../components/ui/Button";
+import { actionPlan, planKeyName } from "../../lib/actionPlan";
+import type { Lang } from "../../lib/language";
+import { formatDuration } from "../../lib/sessionCaption";
+import { cpuSliceColor, diskSliceColor, gpuSliceColor, timelineSlices } from "../../lib/sessionTimeline";
+import { causeInfo, rankedCauses } from "../../lib/stutterCauses";
+import type { SessionData } from "../../lib/types";
+import { FrameTimeChart, Legend } from "./FrameTimeChart";
+import { BackendText, Figure, formatStart, toneText, whole } from "./ui";
+
+export function CauseChip({ cause, count, lang }: { cause: string; count: number; lang: Lang }) {
+  const c = causeInfo(cause, lang);
+  return (
+    <span
+      className="inline-flex items-center gap-1.5 rounded-full border px-2 py-0.5 text-[11px] font-medium"
+      style={{ borderColor: `${c.color}66`, background: `${c.color}1a` }}
+      data-testid="cause-chip"
+    >
+      <span className="h-2 w-2 rounded-full" style={{ background: c.color }} />
+      {c.label}
+      {count > 1 && <span className="font-mono">×{count}</span>}
+    </span>
+  );
+}
+
+export function SessionDetail({ session, onBack, lang }: { session: SessionData; onBack: () => void; lang: Lang }) {
+  const { t } = useTranslation("analyzer");
+  const i = session.info;
+  const causes = rankedCauses(i.stutter_causes);
+  const plan = useMemo(() => actionPlan(i.stutter_causes), [i.stutter_causes]);
+  const stutterFrames = session.frames.filter((f) => f.is_stutter);
+
+  return (
+    <div className="space-y-5" data-testid="session-detail">
+      <div className="flex flex-wrap items-center gap-3">
+        <Button variant="ghost" size="sm" onClick={onBack}>
+          <ArrowLeft className="h-3.5 w-3.5" />
+          {t("detail.back")}
+        </Button>
+        <span className="text-sm font-semibold">{formatStart(i.started_at, lang)}</span>
+        <span className="text-xs text-muted-foreground" data-testid="detail-counts">
+          {t("detail.counts", { frames: i.frame_count, stutters: i.stutter_count })}
+        </span>
+      </div>
+
+      <div className="grid grid-cols-2 gap-3 lg:grid-cols-4">
+        <Figure label={t("detail.duration")} value={formatDuration(i.duration_ms)} />
+        <Figure label={t("detail.stutters")} value={i.stutter_count} tone={i.stutter_count > 0 ? "red" : "green"} />
+        <Figure label={t("detail.cpu")} value={`${whole(i.avg_cpu_pct)}% / ${whole(i.max_cpu_pct)}%`} />
+        <Figure label={t("detail.gpu")} value={`${whole(i.avg_gpu_pct)}% / ${whole(i.max_gpu_pct)}%`} />
+      </div>
+
+      <div className="grid grid-cols-2 gap-3 lg:grid-cols-4">
+        <Figure label={t("detail.hard")} value={i.stutter_count} tone={i.stutter_count > 0 ? "red" : "green"} />
+        <Figure label={t("detail.micro")} value={i.micro_stutter_count} tone={i.micro_stutter_count > 0 ? "orange" : "green"} />
+        <Figure label={t("detail.p99")} value={t("detail.ms", { n: whole(i.p99_frame_ms) })} tone={i.p99_frame_ms > 50 ? "orange" : undefined} />
+        <Figure label={t("detail.jitter")} value={t("detail.ms", { n: whole(i.jitter_ms) })} tone={i.jitter_ms > 100 ? "yellow" : undefined} />
+      </div>
+
+      {(causes.length > 0 || i.peak_disk_read_mbps > 0) && (
+        <section className="panel p-5">
+          <h3 className="text-[15px] font-semibold">{t("detail.causes")}</h3>
+          {causes.length > 0 && (
+            <div className="mt-3 flex flex-wrap gap-2">
+              {causes.map(([cause, n]) => (
+                <CauseChip key={cause} cause={cause} count={n} lang={lang} />
+              ))}
+            </div>
+          )}
+          {i.peak_disk_read_mbps > 0 && (
+            <p className="mt-3 text-xs text-muted-foreground">
+              {t("detail.peakDisk", { n: whole(i.peak_disk_read_mbps) })}
+              {i.avg_nvme_temp !== null && (
+                <span className={i.avg_nvme_temp > 70 ? toneText.orange : undefined}>{t("detail.nvmeAvg", { t: whole(i.avg_nvme_temp) })}</span>
+              )}
+            </p>
+          )}
+        </section>
+      )}
+
+      <FrameTimeChart session={session} />
+      <Timeline session={session} lang={lang} />
+
+      {stutterFrames.length > 0 && (
+        <section className="panel p-5" data-testid="stutter-moments">
+          <h3 className="text-[15px] font-semibold">{t("detail.moments")}</h3>
+          <ul className="mt-3 max-h-[28rem] space-y-2 overflow-y-auto pr-1">
+            {stutterFrames.map((f) => {
+              const c = causeInfo(f.stutter_cause, lang);
+              return (
+                <li key={`${f.elapsed_ms}-${f.timestamp_ms}`} className="rounded-md border bg-background/40 px-3 py-2 text-[13px]" style={{ borderLeft: `3px solid ${c.color}` }}>
+                  <div className="flex flex-wrap items-center gap-x-3 gap-y-1 font-mono text-xs">
+                    <span className="font-sans text-[13px] font-semibold">{c.label}</span>
+                    <span>t={formatDuration(f.elapsed_ms)}</span>
+                    <span>{f.frame_time_ms}ms</span>
+                    <span>{t("detail.momentCpu", { n: whole(f.cpu_pct) })}</span>
+                    <span>{t("detail.momentGpu", { n: whole(f.gpu_pct ?? 0) })}</span>
+                    <span>{t("detail.momentDisk", { n: whole(f.disk_read_mbps) })}</span>
+                    {f.nvme_temp !== null && <span className={f.nvme_temp > 70 ? toneText.red : undefined}>NVMe {whole(f.nvme_temp)}°C</span>}
+                  </div>
+                  {f.stutter_reason && (
+                    <BackendText as="div" className="mt-1 font-mono text-[11px] text-muted-foreground">
+                      {f.stutter_reason}
+                    </BackendText>
+                  )}
+                  {c.advice && <div className="mt-1 text-xs">{c.advice}</div>}
+                </li>
+              );
+            })}
+          </ul>
+        </section>
+      )}
+
+      {plan.length > 0 && (
+        <section className="panel p-5" data-testid="action-plan">
+          <h3 className="flex items-center gap-2 text-[15px] font-semibold">
+            <ListChecks className="h-4 w-4 text-primary" />
+            {t("detail.plan")}
+          </h3>
+          <p className="text-xs text-muted-foreground">{t("detail.planSubtitle")}</p>
+          <ol className="mt-3 space-y-1.5">
+            {plan.map((step, k) => (
+              <li key={step.key} className="flex items-center gap-3 rounded-md border bg-background/40 px-3 py-2 text-[13px]" data-key={step.key}>
+                <span className="flex h-5 w-5 shrink-0 items-center justify-center rounded-full bg-primary/15 font-mono text-[11px] text-primary">{k + 1}</span>
+                <span className="flex-1">{planKeyName(step.key, lang)}</span>
+                <Link to="/optimizer" className="inline-flex items-center gap-1 rounded text-xs font-medium text-primary hover:underline focus-visible:outline-none focus-visible:ring-2 focus-visible:ring-ring/60 [.light_&]:text-cyan-800">
+                  {t("detail.planLink")}
+                </Link>
+              </li>
+            ))}
+          </ol>
+          <p className="mt-3 text-xs text-muted-foreground">
+            {t("detail.planFooterBefore")}
+            <Link to="/optimizer" className="font-semibold text-primary hover:underline [.light_&]:text-cyan-800">
+              {t("detail.planFooterLink")}
+              <ArrowRight className="ml-0.5 inline h-3 w-3" />
+            </Link>
+            {t("detail.planFooterAfter")}
+          </p>
+        </section>
+      )}
+    </div>
+  );
+}
+
+function Timeline({ session, lang }: { session: SessionData; lang: Lang }) {
+  const { t } = useTranslation("analyzer");
+  const i = session.info;
+  const duration = Math.max(i.duration_ms, 1);
+  const slices = useMemo(() => timelineSlices(session.frames, duration), [session, duration]);
+  const maxDisk = Math.max(100, ...slices.map((s) => s.disk));
+  const shaded = i.duration_ms > 90_000;
+  const stutters = session.frames.filter((f) => f.is_stutter);
+  const row = "relative h-5 overflow-hidden rounded bg-muted/60";
+  return (
+    <section className="panel p-5" data-testid="timeline">
+      <div className="flex flex-wrap items-baseline justify-between gap-2">
+        <h3 className="text-[15px] font-semibold">{t("detail.timeline")}</h3>
+        <span className="text-xs text-muted-foreground">
+          {t("detail.cpuAvg", { n: whole(i.avg_cpu_pct) })} · {t("detail.gpuAvg", { n: whole(i.avg_gpu_pct) })}
+        </span>
+      </div>
+      <div className="relative mt-3 space-y-1.5">
+        {shaded && (
+          <div
+            className="absolute inset-y-0 left-0 z-10 rounded bg-slate-400/15"
+            style={{ width: `${(90_000 / duration) * 100}%` }}
+            title={t("detail.loadingShade")}
+            data-testid="loading-shade"
+          />
+        )}
+        <div className={row}>
+          {slices.map((s, k) => (
+            <div key={k} className="absolute inset-y-0" style={{ left: `${s.left}%`, width: `${s.width}%`, background: cpuSliceColor(s.cpu) }} />
+          ))}
+        </div>
+        <div className={row}>
+          {slices.map((s, k) =>
+            s.gpu === null ? null : (
+              <div key={k} className="absolute inset-y-0" style={{ left: `${s.left}%`, width: `${s.width}%`, background: gpuSliceColor(s.gpu) }} />
+            ),
+          )}
+        </div>
+        <div className={row}>
+          {slices.map((s, k) => (
+            <div
+              key={k}
+              className="absolute bottom-0"
+              style={{ left: `${s.left}%`, width: `${s.width}%`, height: `${(s.disk / maxDisk) * 100}%`, background: diskSliceColor(s.disk) }}
+            />
+          ))}
+        </div>
+        <div className="relative h-3">
+          {stutters.map((f, k) => {
+            const c = causeInfo(f.stutter_cause, lang);
+            return (
+              <div
+                key={k}
+                className="absolute top-0 z-20 h-3 w-1 -translate-x-1/2 rounded-sm"
+                style={{ left: `${Math.min((f.elapsed_ms / duration) * 100, 100)}%`, background: c.color }}
+                title={`[${c.label}] ${f.stutter_reason ?? ""}`}
+                data-testid="stutter-marker"
+              />
+            );
+          })}
+        </div>
+      </div>
+      <div className="mt-1 flex justify-between font-mono text-[10px] text-muted-foreground">
+        <span>0s</span>
+        <span>{formatDuration(i.duration_ms)}</span>
+      </div>
+      <div className="mt-2 flex flex-wrap gap-4 text-[11px] text-muted-foreground">
+        <Legend swatch={<span className="inline-block h-2 w-3 rounded-sm bg-[#22c55e]" />} label={t("detail.legendCpu")} />
+        <Legend swatch={<span className="inline-block h-2 w-3 rounded-sm bg-[#3b82f6]" />} label={t("detail.legendGpu")} />
+        <Legend swatch={<span className="inline-block h-2 w-3 rounded-sm bg-[#6366f1]" />} label={t("detail.legendDisk")} />
+        <Legend swatch={<span className="inline-block h-2 w-1 rounded-sm bg-[#ef4444]" />} label={t("detail.legendStutter")} />
+        {shaded && <Legend swatch={<span className="inline-block h-2 w-3 rounded-sm bg-slate-400/40" />} label={t("detail.legendLoading")} />}
+      </div>
+    </section>
+  );
+}
