@@ -60,8 +60,10 @@ endif()
 # manifest in every executable, so that arguments and narrow texts are UTF-8 as on Linux.
 enable_language(RC)
 set(_hx_manifest_rc ${CMAKE_BINARY_DIR}/app-manifest.rc)
-file(WRITE ${_hx_manifest_rc}
+# Written only when it changes, so that configuring again relinks nothing.
+file(CONFIGURE OUTPUT ${_hx_manifest_rc} CONTENT
   "#include <winuser.h>\nCREATEPROCESS_MANIFEST_RESOURCE_ID RT_MANIFEST \"${CMAKE_SOURCE_DIR}/src/platform/windows/app.manifest\"\n")
+set_property(SOURCE ${_hx_manifest_rc} APPEND PROPERTY OBJECT_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/windows/app.manifest)
 function(_hx_windows_targets)
   target_link_libraries(halvex_core PUBLIC ole32 oleaut32 wbemuuid winhttp psapi uuid ws2_32 shell32)
   get_property(targets DIRECTORY ${CMAKE_SOURCE_DIR} PROPERTY BUILDSYSTEM_TARGETS)

@@ -8,6 +8,7 @@
 #include <shellapi.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "platform/windows/windows_services.h"
 #endif
@@ -30,14 +31,27 @@ std::vector<std::string> wide_arguments() {
 }
 
 // Russian texts must read right in cmd and PowerShell; the GUI executable given a subcommand
-// from a console writes to that console.
+// from a console writes to that console. The console's own code pages are given back at exit:
+// they belong to the shell we were started from.
+UINT g_console_out_cp = 0, g_console_in_cp = 0;
+
+void restore_console() {
+  if (g_console_out_cp) SetConsoleOutputCP(g_console_out_cp);
+  if (g_console_in_cp) SetConsoleCP(g_console_in_cp);
+}
+
 void prepare_console(bool has_arguments) {
   HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
   if ((out == nullptr || out == INVALID_HANDLE_VALUE) && has_arguments && AttachConsole(ATTACH_PARENT_PROCESS)) {
     (void)std::freopen("CONOUT$", "w", stdout);
     (void)std::freopen("CONOUT$", "w", stderr);
   }
+  g_console_out_cp = GetConsoleOutputCP();  // 0: no console
+  g_console_in_cp = GetConsoleCP();
+  if (!g_console_out_cp) return;
   SetConsoleOutputCP(CP_UTF8);
+  SetConsoleCP(CP_UTF8);
+  std::atexit(restore_console);
 }
 }  // namespace
 #endif

@@ -41,8 +41,23 @@ std::string hresult_text(HRESULT hr) {
   return buf;
 }
 
+// The page that asks is the browser's foreground window, and Windows keeps a background process
+// from stealing the foreground: a hidden topmost owner keeps the dialog above the browser.
+struct DialogOwner {
+  HWND hwnd = CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, L"STATIC", L"Halvex", WS_POPUP,
+                              GetSystemMetrics(SM_CXSCREEN) / 2, GetSystemMetrics(SM_CYSCREEN) / 3, 0, 0, nullptr,
+                              nullptr, GetModuleHandleW(nullptr), nullptr);
+  DialogOwner() {
+    if (hwnd) SetForegroundWindow(hwnd);
+  }
+  ~DialogOwner() {
+    if (hwnd) DestroyWindow(hwnd);
+  }
+};
+
 Result<Json> pick_folder(const std::string& title) {
   return on_sta_thread([&]() -> Result<Json> {
+    DialogOwner owner;
     IFileOpenDialog* dialog = nullptr;
     HRESULT hr = CoCreateInstance(CLSID_FileOpenDialog, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&dialog));
     if (FAILED(hr)) return fail("cannot open the folder dialog: " + hresult_text(hr));
@@ -50,7 +65,7 @@ Result<Json> pick_folder(const std::string& title) {
     dialog->GetOptions(&options);
     dialog->SetOptions(options | FOS_PICKFOLDERS | FOS_FORCEFILESYSTEM | FOS_PATHMUSTEXIST);
     dialog->SetTitle(widen(title).c_str());
-    hr = dialog->Show(nullptr);
+    hr = dialog->Show(owner.hwnd);
     Result<Json> out = Json(nullptr);
     if (hr == HRESULT_FROM_WIN32(ERROR_CANCELLED)) {
       out = Json(nullptr);

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <filesystem>
 #include <iostream>
+#include <mutex>
 #include <thread>
 
 #include "app/desktop.h"
@@ -69,19 +70,67 @@ std::filesystem::path data_folder() {
   return out;
 }
 
-// Set by the console's Ctrl+C and by the end of the user's session.
-HANDLE g_stop = nullptr;
+// How the window session ends, whoever ends it: the browser closing, Ctrl+C, the console
+// closing, the user's session ending. Each path runs end() to completion before the process may
+// be torn down (after a console-close or end-of-session handler returns, Windows ends us).
+struct Session {
+  ServeServer* server = nullptr;
+  HANDLE job = nullptr;   // the browser and its helpers
+  HANDLE stop = nullptr;  // set once end() has run
+  std::once_flag once;
+
+  void end() {
+    std::call_once(once, [this] {
+      if (job) close_browser(job);
+      server->stop();
+      SetEvent(stop);
+    });
+  }
+
+  // Asks the browser to close its windows, so that it shuts its profile down as after a normal
+  // close (no "restore pages" prompt next time); whatever is left when the wait is over ends with
+  // the job.
+  static void close_browser(HANDLE job) {
+    struct {
+      JOBOBJECT_BASIC_PROCESS_ID_LIST list;
+      ULONG_PTR more[63];
+    } ids{};
+    ids.list.NumberOfAssignedProcesses = 64;
+    if (!QueryInformationJobObject(job, JobObjectBasicProcessIdList, &ids, sizeof ids, nullptr)) return;
+    if (ids.list.NumberOfProcessIdsInList == 0) return;
+    EnumWindows(
+        [](HWND hwnd, LPARAM lp) -> BOOL {
+          auto* l = reinterpret_cast<JOBOBJECT_BASIC_PROCESS_ID_LIST*>(lp);
+          DWORD pid = 0;
+          GetWindowThreadProcessId(hwnd, &pid);
+          for (DWORD i = 0; i < l->NumberOfProcessIdsInList; ++i)
+            if (l->ProcessIdList[i] == pid && IsWindowVisible(hwnd)) PostMessageW(hwnd, WM_CLOSE, 0, 0);
+          return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&ids.list));
+    for (int i = 0; i < 20; ++i) {
+      JOBOBJECT_BASIC_ACCOUNTING_INFORMATION acct{};
+      if (!QueryInformationJobObject(job, JobObjectBasicAccountingInformation, &acct, sizeof acct, nullptr) ||
+          acct.ActiveProcesses == 0)
+        return;
+      Sleep(100);
+    }
+    TerminateJobObject(job, 0);
+  }
+};
+
+Session* g_session = nullptr;
 
 BOOL WINAPI on_console_event(DWORD) {
-  SetEvent(g_stop);
+  if (g_session) g_session->end();
   return TRUE;
 }
 
 // A hidden top-level window: only those receive the end-of-session messages.
 LRESULT CALLBACK session_window(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   if (msg == WM_QUERYENDSESSION) return TRUE;
-  if (msg == WM_ENDSESSION && wp) {
-    SetEvent(g_stop);
+  if (msg == WM_ENDSESSION) {
+    if (wp && g_session) g_session->end();
     return 0;
   }
   return DefWindowProcW(hwnd, msg, wp, lp);
@@ -97,7 +146,7 @@ HWND make_session_window() {
                          nullptr);
 }
 
-// Waits for any of the handles (or a message-loop turn) until one is signalled; returns its index.
+// Waits for any of the handles, pumping the thread's messages meanwhile; returns its index.
 DWORD wait_pumping(const std::vector<HANDLE>& handles) {
   for (;;) {
     DWORD r =
@@ -114,21 +163,41 @@ DWORD wait_pumping(const std::vector<HANDLE>& handles) {
 
 void log_line(const std::string& text) { std::cerr << "halvex: " << text << std::endl; }
 
+void message_box(const std::wstring& text, UINT icon) {
+  MessageBoxW(nullptr, text.c_str(), L"Halvex", MB_OK | icon | MB_SETFOREGROUND);
+}
+
+// The browser ends the window session; with the profile folder already open in a running
+// browser, a second start would hand the address to that browser and return at once.
+constexpr wchar_t kInstanceName[] = L"Local\\Halvex.window";
+
 }  // namespace
 
 int run_desktop(platform::Platform& p, int, char**) {
-  g_stop = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  SetConsoleCtrlHandler(on_console_event, TRUE);
-  HWND session = make_session_window();
+  HANDLE instance = CreateMutexW(nullptr, FALSE, kInstanceName);
+  if (instance && GetLastError() == ERROR_ALREADY_EXISTS) {
+    log_line("another Halvex window is already open");
+    message_box(L"Halvex is already open.", MB_ICONINFORMATION);
+    CloseHandle(instance);
+    return 0;
+  }
 
   ServeServer server(p);
   server.set_native_calls(window::native_calls);
   auto bound = server.bind(0);
   if (!bound) {
     log_line(bound.error());
+    message_box(L"Halvex cannot start: " + widen(bound.error()), MB_ICONERROR);
     return 1;
   }
+  Session session;
+  session.server = &server;
+  session.stop = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  g_session = &session;
+  SetConsoleCtrlHandler(on_console_event, TRUE);
+  HWND session_hwnd = make_session_window();
   std::thread runner([&] { server.run(); });
+
   // The page learns from the address that the browser's own frame has the window buttons.
   std::string url = server.url() + "&shell=window";
   std::string plain_url = "http://127.0.0.1:" + std::to_string(*bound) + "/";
@@ -155,18 +224,21 @@ int run_desktop(platform::Platform& p, int, char**) {
     PROCESS_INFORMATION pi{};
     if (CreateProcessW(exe.c_str(), cmdline.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr, nullptr, &si,
                        &pi)) {
-      if (job) AssignProcessToJobObject(job, pi.hProcess);
+      if (job && AssignProcessToJobObject(job, pi.hProcess)) session.job = job;
       ResumeThread(pi.hThread);
       CloseHandle(pi.hThread);
       log_line("showing " + plain_url + " in " + browser->name + " (" + browser->path + ")");
-      wait_pumping({pi.hProcess, g_stop});
+      wait_pumping({pi.hProcess, session.stop});
       CloseHandle(pi.hProcess);
     } else {
-      log_line("cannot start " + browser->path + ": " + platform::windows_impl::win_message(GetLastError()));
+      std::string why = platform::windows_impl::win_message(GetLastError());
+      log_line("cannot start " + browser->path + ": " + why);
+      message_box(L"Halvex cannot start " + widen(browser->path) + L":\n" + widen(why), MB_ICONERROR);
       status = 1;
     }
-    server.stop();
+    session.end();
     runner.join();
+    g_session = nullptr;
     if (job) CloseHandle(job);
   } else {
     // No application window to be had: the default browser shows the page, and Halvex serves it
@@ -176,22 +248,24 @@ int run_desktop(platform::Platform& p, int, char**) {
              std::string(opened ? "opened " + plain_url + " in the default browser"
                                 : "could not open the default browser (" + opened.error() + ")") +
              "; serving until the message box is closed");
-    std::thread box([&] {
-      std::wstring text =
-          L"Halvex found no Microsoft Edge, Google Chrome, Brave or Chromium to open its window in.\n\n" +
-          std::wstring(opened ? L"The interface opened in your default browser instead."
-                              : L"Open this address in a browser:\n" + widen(url)) +
-          L"\n\nHalvex keeps running until you close this message.";
-      MessageBoxW(nullptr, text.c_str(), L"Halvex", MB_OK | MB_ICONINFORMATION | MB_SETFOREGROUND);
-      SetEvent(g_stop);
+    std::wstring text = L"Halvex found no Microsoft Edge, Google Chrome, Brave or Chromium to open its window in.\n\n" +
+                        std::wstring(opened ? L"The interface opened in your default browser instead."
+                                            : L"Open this address in a browser:\n" + widen(url)) +
+                        L"\n\nHalvex keeps running until you close this message.";
+    // Owns copies: after a session end the box outlives this function until the process goes.
+    std::thread box([text, stop = session.stop] {
+      message_box(text, MB_ICONINFORMATION);
+      SetEvent(stop);
     });
-    wait_pumping({g_stop});
-    server.stop();
+    wait_pumping({session.stop});
+    session.end();
     runner.join();
+    g_session = nullptr;
     // A session end leaves the box open; the process ends with it.
     if (box.joinable()) box.detach();
   }
-  if (session) DestroyWindow(session);
+  if (session_hwnd) DestroyWindow(session_hwnd);
+  CloseHandle(instance);
   return status;
 }
 

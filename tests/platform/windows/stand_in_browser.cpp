@@ -1,6 +1,7 @@
 // A stand-in for a Chromium-based browser in the window tests: it records the arguments it was
 // started with, loads the page and runs one command through the address it was given, the way
-// the interface would, writes what it saw to %HALVEX_STAND_IN_REPORT% and exits.
+// the interface would, writes what it saw to %HALVEX_STAND_IN_REPORT% and exits. With
+// %HALVEX_STAND_IN_STAY% set it then stays, as a browser does, until it is ended.
 #include <windows.h>
 #include <winhttp.h>
 
@@ -72,6 +73,13 @@ int wmain(int argc, wchar_t** argv) {
   Answer call = request(port, L"POST", L"/ipc/detect_cs2",
                         L"Authorization: Bearer " + token + L"\r\nContent-Type: application/json", "{}");
   report << "command " << call.status << " " << call.body << "\n";
-  report.close();
+  report.flush();
+  if (!GetEnvironmentVariableW(L"HALVEX_STAND_IN_STAY", nullptr, 0)) return 0;
+
+  // A headless Wine has no desktop to open a window on: the stand-in just stays, and Halvex must
+  // end it through its job when the session ends.
+  report << "staying\n";
+  report.flush();
+  Sleep(INFINITE);
   return 0;
 }
