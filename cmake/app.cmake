@@ -2,7 +2,9 @@
 #
 # The interface is built with npm when ui/ has its packages, else ui/dist is used as it is, else a
 # small page of our own says the interface is not built, so the back end never needs npm. Every
-# file is zstd-compressed into a generated path-keyed table (src/app/assets.h).
+# file goes into a generated path-keyed table (src/app/assets.h) as it is and, where it pays,
+# brotli- and gzip-compressed once at build time: the program itself links no compression library,
+# so the Windows build serves the same table.
 
 # --- Build step (cmake -P cmake/app.cmake): build the interface if we can, then embed it. ---
 if(CMAKE_SCRIPT_MODE_FILE)
@@ -26,7 +28,7 @@ if(CMAKE_SCRIPT_MODE_FILE)
     set(source "${FALLBACK_DIR}")
     set(kind fallback)
   endif()
-  execute_process(COMMAND "${EMBED}" "${OUT_CPP}" "${source}" ${kind} ${FORMAT} RESULT_VARIABLE rc)
+  execute_process(COMMAND "${EMBED}" "${OUT_CPP}" "${source}" ${kind} RESULT_VARIABLE rc)
   if(NOT rc EQUAL 0)
     message(FATAL_ERROR "embedding the interface from ${source} failed")
   endif()
@@ -37,8 +39,6 @@ endif()
 # --- Configure ---
 if(NOT WIN32)
   find_package(PkgConfig REQUIRED)
-  pkg_check_modules(HALVEX_HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)  # the tests' HTTP client
-  pkg_check_modules(HALVEX_ZSTD REQUIRED IMPORTED_TARGET libzstd)
   pkg_check_modules(HALVEX_WEBKIT IMPORTED_TARGET webkitgtk-6.0 gtk4 x11)
 endif()
 find_program(HALVEX_NPM npm)
@@ -46,24 +46,24 @@ find_program(HALVEX_NPM npm)
 set(HALVEX_UI_DIR ${CMAKE_SOURCE_DIR}/ui)
 set(HALVEX_APP_GEN ${CMAKE_BINARY_DIR}/app-generated)
 
+# The embedder runs on the build machine, so a cross build makes it with the build machine's own
+# compiler and libraries.
 if(CMAKE_CROSSCOMPILING)
-  # The embedder runs on the build machine: built by the build machine's compiler. The Windows
-  # table stores the files as they are (no decompressor is linked into the Windows build).
   find_program(HALVEX_HOST_CXX NAMES c++ g++ REQUIRED NO_CMAKE_FIND_ROOT_PATH)
   set(HALVEX_EMBED_TOOL ${CMAKE_BINARY_DIR}/host/embed_assets)
   add_custom_command(
     OUTPUT ${HALVEX_EMBED_TOOL}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/host
-    COMMAND ${HALVEX_HOST_CXX} -std=c++20 -O2 ${CMAKE_SOURCE_DIR}/src/app/embed/embed_assets.cpp -o ${HALVEX_EMBED_TOOL} -lzstd
+    COMMAND ${HALVEX_HOST_CXX} -std=c++20 -O2 ${CMAKE_SOURCE_DIR}/src/app/embed/embed_assets.cpp
+            -o ${HALVEX_EMBED_TOOL} -lbrotlienc -lz
     DEPENDS ${CMAKE_SOURCE_DIR}/src/app/embed/embed_assets.cpp
     COMMENT "Building the interface embedder for the build machine" VERBATIM)
   add_custom_target(halvex_embed_assets DEPENDS ${HALVEX_EMBED_TOOL})
-  set(HALVEX_EMBED_FORMAT stored)
 else()
+  pkg_check_modules(HALVEX_PACKERS REQUIRED IMPORTED_TARGET libbrotlienc zlib)
   add_executable(halvex_embed_assets src/app/embed/embed_assets.cpp)
-  target_link_libraries(halvex_embed_assets PRIVATE PkgConfig::HALVEX_ZSTD)
+  target_link_libraries(halvex_embed_assets PRIVATE PkgConfig::HALVEX_PACKERS)
   set(HALVEX_EMBED_TOOL $<TARGET_FILE:halvex_embed_assets>)
-  set(HALVEX_EMBED_FORMAT zstd)
 endif()
 
 # What the interface build reads; with packages installed the table follows the sources, without
@@ -86,7 +86,7 @@ function(halvex_interface_variant name origin)
     BYPRODUCTS ${out}/assets_data.cpp
     COMMAND ${CMAKE_COMMAND}
             -DUI_DIR=${HALVEX_UI_DIR} -DOUT_DIR=${out}/ui-dist -DORIGIN=${origin} -DPRO_HOST=${HALVEX_PRO_SETTINGS_HOST} -DNPM=${HALVEX_NPM}
-            -DEMBED=${HALVEX_EMBED_TOOL} -DFORMAT=${HALVEX_EMBED_FORMAT} -DOUT_CPP=${out}/assets_data.cpp
+            -DEMBED=${HALVEX_EMBED_TOOL} -DOUT_CPP=${out}/assets_data.cpp
             -DFALLBACK_DIR=${CMAKE_SOURCE_DIR}/src/app/fallback -DSTAMP=${out}/embed.stamp
             -P ${CMAKE_SOURCE_DIR}/cmake/app.cmake
     DEPENDS halvex_embed_assets ${HALVEX_UI_INPUTS} ${HALVEX_UI_FALLBACK} ${CMAKE_SOURCE_DIR}/cmake/app.cmake
@@ -99,43 +99,26 @@ endfunction()
 
 halvex_interface_variant(halvex_interface "${HALVEX_UPDATE_ORIGIN}")
 
-# Serve mode, the bridge's shared parts and the table lookup; the desktop window stays in the
-# executable so that tests and serve need no GTK.
-add_library(halvex_app STATIC src/app/assets.cpp src/app/http_server.cpp src/app/serve.cpp src/app/win/browser_choice.cpp)
+# Serve mode (our own HTTP server) and the table lookup; the desktop window stays in the executable
+# so that tests and serve need no GTK.
+add_library(halvex_app STATIC src/app/assets.cpp src/app/http_server.cpp src/app/serve.cpp
+                              src/app/win/browser_choice.cpp)
+target_link_libraries(halvex_app PUBLIC halvex_cli)
 if(WIN32)
-  target_link_libraries(halvex_app PUBLIC halvex_cli ws2_32 bcrypt)
-  target_compile_definitions(halvex_app PRIVATE HALVEX_ASSETS_STORED=1)
-else()
-  target_link_libraries(halvex_app PUBLIC halvex_cli PkgConfig::HALVEX_ZSTD)
+  target_link_libraries(halvex_app PUBLIC ws2_32 bcrypt)
 endif()
 if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
   target_compile_options(halvex_app PRIVATE -Wall -Wextra)
 endif()
 
-function(halvex_link_front_doors target interface)
-  if(WIN32)
-    # The window is the installed browser's application window (src/app/win).
-    set_property(TARGET ${target} PROPERTY SOURCES
-      ${CMAKE_SOURCE_DIR}/src/app/main.cpp ${CMAKE_SOURCE_DIR}/src/app/win/window.cpp
-      ${CMAKE_SOURCE_DIR}/src/app/win/native_calls.cpp)
-    target_link_libraries(${target} PRIVATE shlwapi shell32 ole32 uuid)
-  else()
-    set_property(TARGET ${target} PROPERTY SOURCES
-      ${CMAKE_SOURCE_DIR}/src/app/main.cpp ${CMAKE_SOURCE_DIR}/src/app/desktop.cpp)
-  endif()
-  target_link_libraries(${target} PRIVATE halvex_app ${interface})
-  if(HALVEX_WEBKIT_FOUND)
-    target_link_libraries(${target} PRIVATE PkgConfig::HALVEX_WEBKIT)
-    target_compile_definitions(${target} PRIVATE HALVEX_HAVE_WEBKIT=1)
-  endif()
-endfunction()
-halvex_link_front_doors(halvex halvex_interface)
+# The Windows front doors: halvex.exe (the window, the installed browser's application window, and
+# serve mode, without a console beside them) and halvex-cli.exe (call, batch and commands print
+# where they were typed).
 if(WIN32)
-  # The console front door: call, batch and commands print where they were typed.
   add_executable(halvex-cli src/app/main.cpp)
-  target_link_libraries(halvex-cli PRIVATE halvex_cli)
-  halvex_link_front_doors(halvex-cli halvex_interface)
   foreach(t halvex halvex-cli)
+    target_sources(${t} PRIVATE src/app/win/window.cpp src/app/win/native_calls.cpp)
+    target_link_libraries(${t} PRIVATE halvex_cli halvex_app halvex_interface shlwapi shell32 ole32 uuid)
     set(HALVEX_RC_NAME ${t})
     if(t STREQUAL "halvex")
       set(HALVEX_RC_DESCRIPTION "Halvex")
@@ -145,27 +128,48 @@ if(WIN32)
     configure_file(${CMAKE_SOURCE_DIR}/src/app/win/version.rc.in ${HALVEX_APP_GEN}/${t}-version.rc @ONLY)
     target_sources(${t} PRIVATE ${HALVEX_APP_GEN}/${t}-version.rc)
   endforeach()
-elseif(NOT HALVEX_WEBKIT_FOUND)
+  return()
+endif()
+
+# The front doors of one interface variant. `target` is the light program (command line and serve
+# mode) and links neither the toolkit nor the web engine; plain `target` replaces itself with
+# `target`-window, the window's own program beside it (src/app/front_door_programs.cpp).
+function(halvex_link_front_doors target interface)
+  set_property(TARGET ${target} PROPERTY SOURCES
+    ${CMAKE_SOURCE_DIR}/src/app/main.cpp ${CMAKE_SOURCE_DIR}/src/app/front_door_programs.cpp)
+  target_link_libraries(${target} PRIVATE halvex_app ${interface})
+  # Libraries nothing in the program calls are not loaded at every start.
+  target_link_options(${target} PRIVATE -Wl,--as-needed)
+  if(HALVEX_WEBKIT_FOUND)
+    set(hidden "")
+    get_target_property(excluded ${target} EXCLUDE_FROM_ALL)
+    if(excluded)
+      set(hidden EXCLUDE_FROM_ALL)
+    endif()
+    add_executable(${target}-window ${hidden} ${CMAKE_SOURCE_DIR}/src/app/door_main.cpp
+                   ${CMAKE_SOURCE_DIR}/src/app/desktop.cpp)
+    target_link_libraries(${target}-window PRIVATE halvex_app ${interface} PkgConfig::HALVEX_WEBKIT)
+    target_compile_definitions(${target}-window PRIVATE HALVEX_HAVE_WEBKIT=1)
+    add_dependencies(${target} ${target}-window)
+  endif()
+endfunction()
+halvex_link_front_doors(halvex halvex_interface)
+if(NOT HALVEX_WEBKIT_FOUND)
   message(STATUS "webkitgtk-6.0 not found: halvex is built without the desktop window (serve still works)")
 endif()
 
 # The end-to-end suite's binary: the same program, its update origin set to the suite's local
 # update server (the origin is a build setting baked into the page and its policy).
-if(NOT WIN32)
-  set(HALVEX_E2E_UPDATE_ORIGIN "http://127.0.0.1:47615" CACHE STRING "Update origin of the end-to-end binary")
-  halvex_interface_variant(halvex_interface_e2e "${HALVEX_E2E_UPDATE_ORIGIN}")
-  add_executable(halvex_e2e EXCLUDE_FROM_ALL src/app/main.cpp)
-  target_link_libraries(halvex_e2e PRIVATE halvex_cli)
-  halvex_link_front_doors(halvex_e2e halvex_interface_e2e)
-endif()
+set(HALVEX_E2E_UPDATE_ORIGIN "http://127.0.0.1:47615" CACHE STRING "Update origin of the end-to-end binary")
+halvex_interface_variant(halvex_interface_e2e "${HALVEX_E2E_UPDATE_ORIGIN}")
+add_executable(halvex_e2e EXCLUDE_FROM_ALL src/app/main.cpp)
+target_link_libraries(halvex_e2e PRIVATE halvex_cli)
+halvex_link_front_doors(halvex_e2e halvex_interface_e2e)
 
 # tests/app runs the server in-process; its target is made after this file, so link it at the end.
 function(halvex_link_app_tests)
   if(TARGET test_app)
     target_link_libraries(test_app PRIVATE halvex_app halvex_interface)
-    if(NOT WIN32)
-      target_link_libraries(test_app PRIVATE PkgConfig::HALVEX_HTTPLIB)
-    endif()
   endif()
 endfunction()
 cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL halvex_link_app_tests)

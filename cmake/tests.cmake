@@ -49,3 +49,11 @@ if(WIN32)
   target_link_libraries(stand_in_browser PRIVATE winhttp)
   target_link_options(stand_in_browser PRIVATE -municode)
 endif()
+
+# A stand-in for the NVIDIA management library, exporting the few functions the Linux platform
+# loads at run time (tests/platform/linux/nvml_test.cpp).
+if(TARGET test_platform_linux)
+  add_library(nvml_standin SHARED ${CMAKE_SOURCE_DIR}/tests/platform/linux/nvml_standin.cpp)
+  target_compile_definitions(test_platform_linux PRIVATE HALVEX_NVML_STANDIN="$<TARGET_FILE:nvml_standin>")
+  add_dependencies(test_platform_linux nvml_standin)
+endif()

@@ -129,17 +129,13 @@ void answer_asset(WebKitURISchemeRequest* request, gpointer user_data) {
   const char* reason;
   std::string mime;
   if (asset) {
-    // The stream reads the cached bytes in place; the shared_ptr copy keeps them alive.
-    auto* keep = new std::shared_ptr<const std::string>(asset->bytes);
-    GBytes* bytes = g_bytes_new_with_free_func(
-        asset->bytes->data(), asset->bytes->size(),
-        [](gpointer k) { delete static_cast<std::shared_ptr<const std::string>*>(k); }, keep);
-    stream = g_memory_input_stream_new_from_bytes(bytes);
-    g_bytes_unref(bytes);
-    length = static_cast<gint64>(asset->bytes->size());
+    // The embedded bytes live as long as the program: the stream reads them in place.
+    auto bytes = asset->identity.view();
+    stream = g_memory_input_stream_new_from_data(bytes.data(), static_cast<gssize>(bytes.size()), nullptr);
+    length = static_cast<gint64>(bytes.size());
     status = 200;
     reason = "OK";
-    mime = std::string(asset->mime);
+    mime = asset->mime;
     soup_message_headers_append(headers, "Content-Security-Policy", shell->csp.c_str());
     soup_message_headers_append(headers, "X-Content-Type-Options", "nosniff");
   } else {

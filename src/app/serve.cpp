@@ -126,6 +126,34 @@ void send_text(http::Response& res, int status, const std::string& text) {
   res.set_content(text + "\n", "text/plain; charset=utf-8");
 }
 
+// An interface file in the form stored at build time that the client accepts: nothing is
+// compressed or inflated while serving. Each form has its own validator; content-hashed names
+// never change, so browsers may keep them for good.
+void answer_file(const http::Request& req, http::Response& res, const std::string& csp) {
+  const assets::Entry* e = assets::find(req.path);
+  if (!e) return send_text(res, 404, "Not found");
+  auto coding = assets::choose_coding(req.header("Accept-Encoding"), *e);
+  std::string tag = assets::etag(*e, coding);
+  res.set_header("Content-Security-Policy", csp);
+  res.set_header("X-Content-Type-Options", "nosniff");
+  res.set_header("Cache-Control", e->immutable ? "public, max-age=31536000, immutable" : "no-cache");
+  res.set_header("ETag", tag);
+  if (e->gzip.size || e->brotli.size) res.set_header("Vary", "Accept-Encoding");
+  if (assets::etag_matches(req.header("If-None-Match"), tag)) {
+    res.status = 304;
+    return;
+  }
+  res.set_header("Content-Type", e->mime);
+  if (auto encoding = assets::content_encoding(coding); !encoding.empty())
+    res.set_header("Content-Encoding", std::string(encoding));
+  res.static_body = assets::bytes_of(*e, coding).view();
+}
+
+// How long an event stream waits for events before it checks on its client, and how often an
+// idle one sends a comment (which finds peers that vanished without closing).
+constexpr auto kStreamTick = std::chrono::milliseconds(250);
+constexpr auto kStreamKeepAlive = std::chrono::seconds(15);
+
 }  // namespace
 
 struct ServeServer::Impl {
@@ -137,16 +165,19 @@ struct ServeServer::Impl {
   EventHub hub;
   Context ctx;
   WorkerPool pool;  // after ctx: finishes its tasks before the context goes
-  NativeCalls native;
+  ServeServer::NativeCalls native;
+  // Last: stopped (its workers joined) before the pool and the context go.
   http::Server http{[this](const http::Request& req, http::Response& res) { handle(req, res); },
-                    http::Limits{.max_body_bytes = kMaxBodyBytes}};
+                    http::Limits{.max_body_bytes = kMaxBodyBytes},
+                    [this](const http::Request& req, http::Response& res) { return refused(req, res); }};
 
   bool own_host(const std::string& host) const {
     return host == "127.0.0.1:" + std::to_string(port) || host == "localhost:" + std::to_string(port);
   }
 
-  // A page on another site can reach loopback through DNS rebinding or a plain form post; the
-  // Host and Origin checks refuse both before anything else runs. True when answered here.
+  // Runs on the head alone, before any body is read. A page on another site can reach loopback
+  // through DNS rebinding or a plain form post; the Host and Origin checks refuse both before
+  // anything else runs.
   bool refused(const http::Request& req, http::Response& res) {
     if (!own_host(req.header("Host"))) {
       send_text(res, 403, "Forbidden: unexpected Host");
@@ -177,11 +208,13 @@ struct ServeServer::Impl {
   }
 
   void handle(const http::Request& req, http::Response& res) {
-    if (refused(req, res)) return;
-    if (req.method == "POST" && req.path.starts_with("/ipc/")) return call(req, res);
+    if (req.path.starts_with("/ipc/")) {
+      if (req.method != "POST") return send_text(res, 405, "Method not allowed");
+      return call(req, res);
+    }
     if (req.method != "GET") return send_text(res, 405, "Method not allowed");
     if (req.path == "/events") return events(res);
-    file(req, res);
+    answer_file(req, res, csp);
   }
 
   void call(const http::Request& req, http::Response& res) {
@@ -210,32 +243,27 @@ struct ServeServer::Impl {
     auto sub = hub.subscribe();
     res.set_header("Content-Type", "text/event-stream");
     res.set_header("Cache-Control", "no-store");
-    res.stream = [sub, opened = false](const http::StreamWriter& write) mutable {
+    res.stream = [sub, opened = false,
+                  last = std::chrono::steady_clock::now()](const http::StreamWriter& write) mutable {
       std::string out;
       if (!opened) {
         opened = true;  // answer at once so the page's EventSource reports "open"
         out = ": connected\n\n";
       } else {
         std::unique_lock lock(sub->mutex);
-        sub->cv.wait_for(lock, std::chrono::seconds(15), [&] { return sub->closed || !sub->queue.empty(); });
+        sub->cv.wait_for(lock, kStreamTick, [&] { return sub->closed || !sub->queue.empty(); });
         if (sub->closed) return false;
-        if (sub->queue.empty()) out = ": keep-alive\n\n";  // finds closed peers
         while (!sub->queue.empty()) {
           out += sub->queue.front();
           sub->queue.pop_front();
         }
       }
+      auto now = std::chrono::steady_clock::now();
+      if (out.empty() && now - last >= kStreamKeepAlive) out = ": keep-alive\n\n";
+      if (out.empty()) return write({});
+      last = now;
       return write(out);
     };
-  }
-
-  void file(const http::Request& req, http::Response& res) {
-    auto asset = assets::find(req.path);
-    if (!asset) return send_text(res, 404, "Not found");
-    res.set_header("Content-Security-Policy", csp);
-    res.set_header("X-Content-Type-Options", "nosniff");
-    res.set_header("Cache-Control", "no-cache");
-    res.set_content(*asset->bytes, asset->mime);
   }
 };
 

@@ -1,20 +1,25 @@
 // Serve mode: what it answers, what it refuses, and its event stream.
-#include <httplib.h>
-
 #include <atomic>
 #include <chrono>
 #include <csignal>
 #include <regex>
 #include <thread>
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/socket.h>
 #include <unistd.h>
+
+#include <filesystem>
 
 #include "app/assets.h"
 #include "app/bridge.h"
 #include "app/serve.h"
 #include "app/app_test_support.h"
+#include "app/serve_test_client.h"
 
 namespace halvex::test {
 namespace {
@@ -38,16 +43,14 @@ class ServeTest : public ::testing::Test {
     runner.join();
   }
 
-  httplib::Client client() const {
-    httplib::Client c("127.0.0.1", port);
-    c.set_read_timeout(10, 0);
-    return c;
+  std::optional<HttpReply> get(const std::string& path, const Headers& headers = {}) const {
+    return http_request(port, "GET", path, headers);
   }
   std::string own(const char* host) const { return std::string(host) + ":" + std::to_string(port); }
-  httplib::Headers auth() const { return {{"Authorization", "Bearer " + server->token()}}; }
+  Headers auth() const { return {{"Authorization", "Bearer " + server->token()}}; }
 
-  httplib::Result post(const std::string& command, const std::string& body, httplib::Headers headers) {
-    return client().Post(("/ipc/" + command).c_str(), headers, body, "application/json");
+  std::optional<HttpReply> post(const std::string& command, const std::string& body, const Headers& headers) {
+    return http_request(port, "POST", "/ipc/" + command, headers, body);
   }
   Json ipc(const std::string& command, const Json& args) {
     auto r = post(command, args.dump(), auth());
@@ -79,7 +82,7 @@ TEST_F(ServeTest, RefusesRequestsWithoutTheTokenFromElsewhereOrMalformed) {
   struct Case {
     const char* what;
     std::string method, path;
-    httplib::Headers headers;
+    Headers headers;
     std::string body;
     int status;
   };
@@ -138,10 +141,8 @@ TEST_F(ServeTest, RefusesRequestsWithoutTheTokenFromElsewhereOrMalformed) {
       {"page without a token", "GET", "/", {}, "", 200},
   };
   for (const auto& c : cases) {
-    auto cl = client();
-    auto r = c.method == "GET" ? cl.Get(c.path.c_str(), c.headers)
-                               : cl.Post(c.path.c_str(), c.headers, c.body, "application/json");
-    ASSERT_TRUE(r) << c.what << ": " << httplib::to_string(r.error());
+    auto r = http_request(port, c.method, c.path, c.headers, c.body);
+    ASSERT_TRUE(r) << c.what;
     EXPECT_EQ(r->status, c.status) << c.what << ": " << r->body;
     if (c.status != 200) EXPECT_EQ(r->body.find("\"ok\""), std::string::npos) << c.what;
   }
@@ -167,24 +168,97 @@ TEST_F(ServeTest, AnswersCommandsWithTheDispatchersValuesAndTexts) {
 TEST_F(ServeTest, ServesEveryInterfaceFileWithItsTypeAndThePolicy) {
   ASSERT_FALSE(assets::table().empty());
   for (const auto& e : assets::table()) {
-    auto r = client().Get(e.path);
+    auto r = get(e.path);
     ASSERT_TRUE(r) << e.path;
     EXPECT_EQ(r->status, 200) << e.path;
-    EXPECT_EQ(r->get_header_value("Content-Type"), e.mime) << e.path;
-    EXPECT_EQ(r->body.size(), e.size) << e.path;
-    std::string csp = r->get_header_value("Content-Security-Policy");
+    EXPECT_EQ(r->header("Content-Type"), e.mime) << e.path;
+    EXPECT_EQ(r->body, e.identity.view()) << e.path;
+    std::string csp = r->header("Content-Security-Policy");
     EXPECT_NE(csp.find("script-src 'self' 'unsafe-eval'"), std::string::npos) << csp;
     EXPECT_NE(csp.find("object-src 'none'"), std::string::npos) << csp;
     EXPECT_NE(csp.find("frame-ancestors 'none'"), std::string::npos) << csp;
   }
-  auto page = client().Get("/");
+  auto page = get("/");
   ASSERT_TRUE(page);
   EXPECT_NE(page->body.find("<title>Halvex</title>"), std::string::npos);
   for (const char* missing : {"/assets/missing.js", "/index.htm", "/brand/none.png"}) {
-    auto r = client().Get(missing);
+    auto r = get(missing);
     ASSERT_TRUE(r);
     EXPECT_EQ(r->status, 404) << missing;
   }
+}
+
+TEST_F(ServeTest, AnswersFilesFromTheirStoredFormsWithValidators) {
+  bool some_compressed = false;
+  for (const auto& e : assets::table()) {
+    some_compressed |= e.brotli.size > 0 && e.gzip.size > 0;
+    HttpConnection c(port);  // one kept-alive connection per file
+    for (std::string accept : {"", "gzip", "br", "gzip, deflate, br"}) {
+      SCOPED_TRACE(std::string(e.path) + " Accept-Encoding: " + accept);
+      Headers headers;
+      if (!accept.empty()) headers.emplace_back("Accept-Encoding", accept);
+      auto coding = assets::choose_coding(accept, e);
+      auto r = c.request("GET", e.path, headers);
+      ASSERT_TRUE(r);
+      EXPECT_EQ(r->status, 200);
+      EXPECT_EQ(r->body, assets::bytes_of(e, coding).view());
+      EXPECT_EQ(r->header("Content-Encoding"), assets::content_encoding(coding));
+      EXPECT_EQ(r->header("ETag"), assets::etag(e, coding));
+      EXPECT_EQ(r->header("Cache-Control"), e.immutable ? "public, max-age=31536000, immutable" : "no-cache");
+
+      headers.emplace_back("If-None-Match", "\"other\", " + assets::etag(e, coding));
+      auto again = c.request("GET", e.path, headers);
+      ASSERT_TRUE(again);
+      EXPECT_EQ(again->status, 304);
+      EXPECT_EQ(again->body, "");
+      EXPECT_FALSE(again->has_header("Content-Length"));
+    }
+  }
+  EXPECT_TRUE(some_compressed) << "no file of the table has compressed forms";
+  // The bundler names its output by content: the page's main script may be kept for good.
+  if (assets::interface_built()) {
+    auto page = get("/");
+    ASSERT_TRUE(page);
+    std::smatch script;
+    ASSERT_TRUE(std::regex_search(page->body, script, std::regex(R"re(/assets/index-[^"]+\.js)re")));
+    const auto* e = assets::find(script.str());
+    ASSERT_NE(e, nullptr);
+    EXPECT_TRUE(e->immutable);
+    EXPECT_GT(e->brotli.size, 0u);
+    EXPECT_FALSE(assets::find("/index.html")->immutable);
+  }
+}
+
+// The server's end of the connection whose client end is bound to `client_port`: one of this
+// process's own sockets.
+int server_end_of(int server_port, int client_port) {
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    int fd = std::atoi(entry.path().filename().c_str());
+    sockaddr_in local{}, peer{};
+    socklen_t n = sizeof local;
+    if (::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &n) != 0 || local.sin_family != AF_INET) continue;
+    n = sizeof peer;
+    if (::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &n) != 0) continue;
+    if (ntohs(local.sin_port) == server_port && ntohs(peer.sin_port) == client_port) return fd;
+  }
+  return -1;
+}
+
+// Without TCP_NODELAY a reply that leaves in two segments waits for the client's delayed
+// acknowledgement of the first (about 40 ms per request on a kept-alive connection).
+TEST_F(ServeTest, AcceptedConnectionsAreNotHeldForAcknowledgements) {
+  HttpConnection c(port);
+  auto r = c.request("GET", "/index.html");
+  ASSERT_TRUE(r);  // answered, so accepted and still open
+  sockaddr_in local{};
+  socklen_t n = sizeof local;
+  ASSERT_EQ(::getsockname(c.fd(), reinterpret_cast<sockaddr*>(&local), &n), 0);
+  int accepted = server_end_of(port, ntohs(local.sin_port));
+  ASSERT_GE(accepted, 0);
+  int nodelay = 0;
+  socklen_t len = sizeof nodelay;
+  ASSERT_EQ(::getsockopt(accepted, IPPROTO_TCP, TCP_NODELAY, &nodelay, &len), 0);
+  EXPECT_NE(nodelay, 0);
 }
 
 TEST_F(ServeTest, StreamsEventsToEveryOpenStreamAndEndsThemOnStop) {
@@ -192,9 +266,9 @@ TEST_F(ServeTest, StreamsEventsToEveryOpenStreamAndEndsThemOnStop) {
   std::atomic<int> got{0};
   auto listen = [&] {
     std::string seen;
-    auto cl = client();
-    cl.Get(("/events?token=" + server->token()).c_str(), [&](const char* data, size_t n) {
-      seen.append(data, n);
+    HttpConnection cl(port);
+    cl.request("GET", "/events?token=" + server->token(), {}, {}, [&](std::string_view data) {
+      seen.append(data);
       if (seen.find(frame) != std::string::npos) {
         ++got;
         return false;
@@ -213,7 +287,7 @@ TEST_F(ServeTest, StreamsEventsToEveryOpenStreamAndEndsThemOnStop) {
   EXPECT_EQ(got, 2);
 
   // An open stream must not keep the server from stopping.
-  std::thread open_stream([&] { client().Get(("/events?token=" + server->token()).c_str()); });
+  std::thread open_stream([&] { get("/events?token=" + server->token()); });
   std::this_thread::sleep_for(200ms);
   auto t0 = std::chrono::steady_clock::now();
   server->stop();
@@ -304,8 +378,7 @@ TEST(ServeBinary, PrintsItsAddressAndStopsCleanlyOnSignal) {
   EXPECT_NE(m1[2].str(), m2[2].str());
 
   int port = std::stoi(m1[1].str());
-  httplib::Client c("127.0.0.1", port);
-  auto r = c.Post("/ipc/detect_cs2", {{"Authorization", "Bearer " + m1[2].str()}}, "{}", "application/json");
+  auto r = http_request(port, "POST", "/ipc/detect_cs2", {{"Authorization", "Bearer " + m1[2].str()}}, "{}");
   ASSERT_TRUE(r);
   EXPECT_EQ(Json::parse(r->body)["ok"]["found"], true) << r->body;
 

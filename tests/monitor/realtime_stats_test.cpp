@@ -1,7 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <thread>
+
 #include "commands/monitor/realtime_stats.h"
 #include "lib/slot_lock.h"
+#include "common/forwarding_platform.h"
 #include "common/test_support.h"
 #include "platform/wql.h"
 
@@ -260,6 +266,56 @@ TEST(RealtimeStats, StatsArgumentDecodesStrictly) {
   auto absent = rig.call("deep_analyze", {{"processes", Json::array()}});
   ASSERT_FALSE(absent.has_value());
   EXPECT_EQ(absent.error(), "command deep_analyze missing required key stats");
+}
+
+// Counts the samples taken (one nvidia-smi start each) and holds the first one inside its usage
+// window until the other callers are waiting for it.
+class HeldSampler final : public test::ForwardingPlatform {
+ public:
+  using ForwardingPlatform::ForwardingPlatform;
+  Result<platform::ProcessOutput> run(std::string_view program, const std::vector<std::string>& args) override {
+    if (program == "nvidia-smi") ++samples;
+    return inner_.run(program, args);
+  }
+  void sleep_ms(uint64_t ms) override {
+    if (release_when) {
+      auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+      while (!release_when() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      release_when = nullptr;
+    }
+    inner_.sleep_ms(ms);
+  }
+  std::atomic<int> samples{0};
+  std::function<bool()> release_when;
+};
+
+TEST(RealtimeStats, CallersArrivingDuringASampleShareIt) {
+  Json m = full_machine();
+  m["programs"]["nvidia-smi"] = Json::array({{{"exit", 0}, {"stdout", "45, 61, 3120, 12282\n"}}});
+  auto sim = test::sim(Json::parse(m.dump()));
+  HeldSampler platform(*sim);
+  NullEmitter emitter;
+  Context ctx(platform, emitter);
+  constexpr int kCallers = 8;
+  platform.release_when = [&] { return callers_sharing_sample(ctx) == kCallers - 1; };
+
+  std::vector<Result<RealtimeStats>> answers(kCallers, fail("not answered"));
+  std::vector<std::thread> callers;
+  for (int i = 0; i < kCallers; ++i) callers.emplace_back([&, i] { answers[i] = get_realtime_stats(ctx); });
+  for (auto& t : callers) t.join();
+
+  EXPECT_EQ(platform.samples, 1);
+  for (const auto& a : answers) {
+    ASSERT_TRUE(a.has_value()) << a.error();
+    EXPECT_EQ(a->to_json(), answers[0]->to_json());
+  }
+  EXPECT_EQ(callers_sharing_sample(ctx), 0u);
+  // Once it has been answered, the next call takes a sample of its own.
+  auto later = get_realtime_stats(ctx);
+  ASSERT_TRUE(later.has_value());
+  EXPECT_EQ(platform.samples, 2);
+  EXPECT_GT(later->timestamp_ms, answers[0]->timestamp_ms);
 }
 
 TEST(SlotLock, AHolderThatThrowsBreaksTheLock) {

@@ -27,7 +27,7 @@ TEST(SystemInfo, WithoutWmiEverythingComesFromTheFacility) {
     "cpu": {"brand": "Facility CPU", "cores": 1, "logical_processors": 2, "frequency_mhz": 3600},
     "gpus": [{"model": "GPU info unavailable", "vram_mb": null, "driver_version": null}],
     "ram": {"total_mb": 32768, "available_mb": 16384},
-    "os": {"name": "Windows", "version": "11 (22631)", "arch": "x86_64", "windows_settings": true}
+    "os": {"name": "Windows", "version": "11 (22631)", "arch": "x86_64", "kernel": null, "windows_settings": true}
   })J"));
 }
 

@@ -1,11 +1,14 @@
 #include "commands/monitor/realtime_stats.h"
 
 #include <algorithm>
+#include <future>
 #include <map>
+#include <mutex>
 
 #include "lib/slot_lock.h"
 #include "lib/text.h"
 #include "lib/files.h"
+#include "platform/optional_services.h"
 #include "platform/wql.h"
 
 namespace halvex::monitor {
@@ -18,10 +21,15 @@ constexpr std::string_view kCimv2 = "ROOT\\CIMV2";
 
 constexpr uint64_t kMiB = 1048576;
 
-// The sampler's long-lived figures object, created on the first call.
+// The sampler's long-lived figures object, created on the first call, and the sample being taken:
+// callers that arrive while it is taken wait for it and share its answer instead of queueing for
+// windows of their own. Still one sampler, one sample at a time.
 struct SamplerSlot {
   SlotLock lock;
   std::unique_ptr<platform::SystemMonitor> monitor;
+  std::mutex flight_mutex;
+  std::optional<std::shared_future<Result<RealtimeStats>>> in_flight;
+  size_t sharing = 0;  // callers waiting for in_flight
 };
 
 std::optional<std::vector<WmiRow>> rows_of(platform::WmiConnection* conn, std::string_view wql) {
@@ -194,8 +202,9 @@ std::optional<float> sensor_drive_temperature(const std::vector<WmiRow>& rows) {
   return std::nullopt;
 }
 
-Result<RealtimeStats> get_realtime_stats(Context& ctx) {
-  auto& slot = ctx.slot<SamplerSlot>();
+namespace {
+
+Result<RealtimeStats> take_sample(Context& ctx, SamplerSlot& slot) {
   auto& p = ctx.platform();
   return with_slot_lock(slot.lock, [&]() -> Result<RealtimeStats> {
     if (!slot.monitor) slot.monitor = p.system_monitor();
@@ -229,10 +238,17 @@ Result<RealtimeStats> get_realtime_stats(Context& ctx) {
     s.ram_usage_percent =
         mem.total_bytes < kMiB ? 0.0f : static_cast<float>(s.ram_used_mb) / static_cast<float>(s.ram_total_mb) * 100.0f;
 
+    // The driver's management library answers the same four figures as nvidia-smi without a
+    // process per sample; the tool remains the source where the library is not there.
     std::optional<NvidiaSmiFigures> smi;
-    auto run = p.run("nvidia-smi", {"--query-gpu=utilization.gpu,temperature.gpu,memory.used,memory.total",
-                                    "--format=csv,noheader,nounits"});
-    if (run && run->success()) smi = parse_nvidia_smi(utf8_lossy(run->out));
+    auto* nvml = dynamic_cast<platform::NvidiaLibrary*>(&p);
+    if (auto lib = nvml ? nvml->nvidia_gpu() : std::nullopt) {
+      smi = NvidiaSmiFigures{lib->usage_percent, lib->temp_celsius, lib->vram_used_mb, lib->vram_total_mb};
+    } else {
+      auto run = p.run("nvidia-smi", {"--query-gpu=utilization.gpu,temperature.gpu,memory.used,memory.total",
+                                      "--format=csv,noheader,nounits"});
+      if (run && run->success()) smi = parse_nvidia_smi(utf8_lossy(run->out));
+    }
     if (smi) {
       s.gpu_usage_percent = smi->usage;
       s.gpu_temp_celsius = smi->temp;
@@ -268,6 +284,51 @@ Result<RealtimeStats> get_realtime_stats(Context& ctx) {
     s.timestamp_ms = p.now_ms();
     return s;
   });
+}
+
+}  // namespace
+
+Result<RealtimeStats> get_realtime_stats(Context& ctx) {
+  auto& slot = ctx.slot<SamplerSlot>();
+  std::promise<Result<RealtimeStats>> taking;
+  {
+    std::unique_lock lock(slot.flight_mutex);
+    if (slot.in_flight) {
+      auto shared = *slot.in_flight;
+      ++slot.sharing;
+      lock.unlock();
+      struct Leave {
+        SamplerSlot& slot;
+        ~Leave() {
+          std::lock_guard l(slot.flight_mutex);
+          --slot.sharing;
+        }
+      } leave{slot};
+      return shared.get();  // rethrows what the sample threw
+    }
+    slot.in_flight = taking.get_future().share();
+  }
+  // Cleared before the answer is published: a caller arriving after it takes a fresh sample.
+  auto land = [&slot] {
+    std::lock_guard lock(slot.flight_mutex);
+    slot.in_flight.reset();
+  };
+  try {
+    auto r = take_sample(ctx, slot);
+    land();
+    taking.set_value(r);
+    return r;
+  } catch (...) {
+    land();
+    taking.set_exception(std::current_exception());
+    throw;
+  }
+}
+
+size_t callers_sharing_sample(Context& ctx) {
+  auto& slot = ctx.slot<SamplerSlot>();
+  std::lock_guard lock(slot.flight_mutex);
+  return slot.sharing;
 }
 
 }  // namespace halvex::monitor

@@ -113,9 +113,13 @@ std::vector<ProcessInfo> rank_processes(const std::vector<platform::ProcessFigur
     p.name = utf8_lossy(f.name);
     p.cpu_pct = f.cpu_percent / d;
     p.ram_mb = f.rss_bytes / kMiB;
-    auto reason = lookup_interferer(text::lower_ascii(p.name));
-    p.is_known_interferer = reason && p.cpu_pct > 5.0f;
-    if (p.is_known_interferer) p.interferer_reason = std::string(*reason);
+    // Only a busy process counts as an interferer, so only busy ones are looked up.
+    if (p.cpu_pct > 5.0f) {
+      if (auto reason = lookup_interferer(text::lower_ascii(p.name))) {
+        p.is_known_interferer = true;
+        p.interferer_reason = std::string(*reason);
+      }
+    }
     all.push_back(std::move(p));
   }
   // Largest load first; equal (or incomparable) loads by resident memory.

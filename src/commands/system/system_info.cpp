@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "lib/text.h"
+#include "platform/optional_services.h"
 #include "platform/wql.h"
 
 namespace halvex::sysinfo {
@@ -104,9 +105,10 @@ Json SystemInfo::to_json() const {
   ram["available_mb"] = ram_available_mb;
   j["ram"] = std::move(ram);
   Json os = Json::object();
-  os["name"] = "Windows";
+  os["name"] = os_name;
   os["version"] = os_version;
-  os["arch"] = "x86_64";
+  os["arch"] = os_arch;
+  os["kernel"] = opt_json(os_kernel);
   os["windows_settings"] = windows_settings;
   j["os"] = std::move(os);
   return j;
@@ -141,6 +143,15 @@ Result<SystemInfo> get_system_info(Context& ctx) {
   info.ram_total_mb = mem.total_bytes / kMiB;
   info.ram_available_mb = mem.available_bytes / kMiB;
 
+  // Any other system says what it is: a Linux machine reported as "Windows" misleads everyone.
+  if (auto* self = dynamic_cast<platform::DescribesItself*>(&p)) {
+    auto id = self->os_identity();
+    info.os_name = id.name;
+    info.os_version = id.version;
+    info.os_arch = id.arch;
+    info.os_kernel = id.kernel;
+    return info;
+  }
   auto key = p.reg_open(platform::Hive::LocalMachine, "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion",
                         platform::RegAccess::Read);
   if (!key) {

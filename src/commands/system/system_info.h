@@ -28,7 +28,10 @@ struct SystemInfo {
   std::vector<GpuInfo> gpus;
   uint64_t ram_total_mb = 0;
   uint64_t ram_available_mb = 0;
+  std::string os_name = "Windows";
   std::string os_version;
+  std::string os_arch = "x86_64";
+  std::optional<std::string> os_kernel;  // null on Windows
   // Whether this is (or simulates) a Windows machine whose settings the optimizer may change; the
   // interface disables the tweaks elsewhere. Written after the documented keys.
   bool windows_settings = true;

@@ -1,7 +1,11 @@
 #pragma once
 // The pieces of the linux platform, each in its own file.
+#include <map>
+#include <string>
+#include <string_view>
 #include <vector>
 
+#include "platform/optional_services.h"
 #include "platform/platform.h"
 
 namespace halvex::platform::linux_impl {
@@ -24,5 +28,11 @@ class SteamRegistryView;
 std::expected<std::unique_ptr<RegKey>, OsError> registry_open(Hive hive, std::string_view path, RegAccess access,
                                                               const std::optional<std::string>& home);
 OsError registry_unavailable();
+
+// The distribution from os-release (/etc, else /usr/lib) and the kernel from uname.
+OsIdentity os_identity();
+// The fields of an os-release text, quotes and escapes removed.
+std::map<std::string, std::string> parse_os_release(std::string_view text);
+OsIdentity identity_from(const std::map<std::string, std::string>& fields, std::string kernel, std::string arch);
 
 }  // namespace halvex::platform::linux_impl

@@ -1,6 +1,7 @@
 // Processor, memory and process figures from /proc and /sys.
-#include <dirent.h>
 #include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -9,7 +10,7 @@
 #include <cstdio>
 #include <chrono>
 #include <cstring>
-#include <unordered_map>
+#include <utility>
 
 #include "platform/linux/cpu_sources.h"
 #include "platform/linux/linux_services.h"
@@ -35,6 +36,24 @@ ssize_t read_at(int dirfd, const char* name, char* buf, size_t cap) {
   return total;
 }
 
+// A process's `stat` line (a few hundred bytes) comes whole from one read: no second read to see
+// the end of the file. Read again at offset 0, an open `stat` file gives the figures of that moment.
+ssize_t read_stat(int fd, char* buf, size_t cap) {
+  ssize_t n;
+  do n = ::pread(fd, buf, cap, 0);
+  while (n < 0 && errno == EINTR);
+  return n;
+}
+
+// How many `stat` files a monitor keeps open between scans: a quarter of the descriptors the
+// process may open, so the rest of the program never runs short.
+size_t stat_file_budget() {
+  rlimit lim{};
+  if (::getrlimit(RLIMIT_NOFILE, &lim) != 0) return 0;
+  if (lim.rlim_cur == RLIM_INFINITY) return 16384;
+  return std::min<size_t>(static_cast<size_t>(lim.rlim_cur / 4), 16384);
+}
+
 // Skips `n` blank-separated fields.
 const char* skip_fields(const char* p, const char* end, int n) {
   while (n-- > 0 && p < end) {
@@ -51,6 +70,15 @@ const char* parse_u64(const char* p, const char* end, uint64_t& v) {
   auto r = std::from_chars(p, end, v);
   return r.ptr;
 }
+
+// The record getdents64 fills (the C library declares none for the raw call).
+struct Dirent64 {
+  uint64_t d_ino;
+  int64_t d_off;
+  unsigned short d_reclen;
+  unsigned char d_type;
+  char d_name[];
+};
 
 struct CpuTimes {
   uint64_t idle = 0;
@@ -111,15 +139,27 @@ MemoryFigures read_meminfo() {
 }
 
 struct ProcSample {
+  uint32_t pid = 0;
   std::string name;
   uint64_t start_ticks = 0;  // tells a reused pid apart
   uint64_t cpu_ticks = 0;
   uint64_t rss_bytes = 0;
+  int stat_fd = -1;  // this process's `stat`, kept open for the next scan where the budget allows
 };
 
 class ProcMonitor final : public SystemMonitor {
  public:
-  ProcMonitor() : ticks_per_sec_(static_cast<double>(::sysconf(_SC_CLK_TCK))), page_size_(::sysconf(_SC_PAGESIZE)) {}
+  ProcMonitor()
+      : ticks_per_sec_(static_cast<double>(::sysconf(_SC_CLK_TCK))),
+        page_size_(::sysconf(_SC_PAGESIZE)),
+        stat_budget_(stat_file_budget()) {}
+  ~ProcMonitor() override {
+    if (proc_fd_ >= 0) ::close(proc_fd_);
+    close_stat_files(samples_);
+    close_stat_files(next_);
+  }
+  ProcMonitor(const ProcMonitor&) = delete;
+  ProcMonitor& operator=(const ProcMonitor&) = delete;
 
   void refresh_cpu() override {
     auto t = read_cpu_times();
@@ -134,52 +174,84 @@ class ProcMonitor final : public SystemMonitor {
 
   void refresh_memory() override { memory_ = read_meminfo(); }
 
+  // One pass over /proc: the folder stays open between scans and is read with getdents64 into a
+  // buffer kept for the monitor's life; each process costs one openat+read+close of its `stat`,
+  // parsed in place. The previous scan is a vector ordered by pid (the order /proc lists them in),
+  // so matching a process with its last figures needs neither hashing nor allocation.
   void refresh_processes() override {
     auto now = Clock::now();
     double window = have_procs_ ? std::chrono::duration<double>(now - procs_at_).count() : 0.0;
-    std::unordered_map<uint32_t, ProcSample> current;
-    current.reserve(samples_.size() + 64);
-    std::vector<ProcessFigures> figures;
-    figures.reserve(samples_.size() + 64);
-
-    int proc_fd = ::open(sys_path("/proc").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (proc_fd >= 0) {
-      DIR* dir = ::fdopendir(::dup(proc_fd));
-      if (dir) {
-        char buf[1024];
-        char rel[48];
-        while (dirent* ent = ::readdir(dir)) {
-          const char* d = ent->d_name;
-          if (*d < '1' || *d > '9') continue;
+    next_.clear();
+    processes_.clear();
+    if (proc_fd_ < 0) proc_fd_ = ::open(sys_path("/proc").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (proc_fd_ >= 0 && ::lseek(proc_fd_, 0, SEEK_SET) == 0) {
+      if (dents_.empty()) dents_.resize(64 * 1024);
+      char stat[1024];
+      bool ordered = true;
+      for (;;) {
+        long n = ::syscall(SYS_getdents64, proc_fd_, dents_.data(), dents_.size());
+        if (n <= 0) break;
+        for (long off = 0; off < n;) {
+          const auto* d = reinterpret_cast<const Dirent64*>(dents_.data() + off);
+          off += d->d_reclen;
+          const char* name = d->d_name;
+          if (*name < '1' || *name > '9') continue;
           uint32_t pid = 0;
-          auto r = std::from_chars(d, d + std::strlen(d), pid);
-          if (r.ec != std::errc() || *r.ptr != '\0') continue;
-          std::snprintf(rel, sizeof rel, "%u/stat", pid);
-          ssize_t n = read_at(proc_fd, rel, buf, sizeof buf);
-          if (n <= 0) continue;  // gone meanwhile
-          ProcSample s;
-          if (!parse_stat(buf, static_cast<size_t>(n), s)) continue;
-          auto prev = samples_.find(pid);
-          bool known = prev != samples_.end() && prev->second.start_ticks == s.start_ticks;
+          size_t len = std::strlen(name);
+          auto r = std::from_chars(name, name + len, pid);
+          if (r.ec != std::errc() || r.ptr != name + len) continue;
+          char rel[24];
+          std::memcpy(rel, name, len);
+          std::memcpy(rel + len, "/stat", 6);
+          // The last scan's file of this pid is read again in place: one call instead of three, and
+          // no path lookup. It belongs to that process only: once it has ended the read fails, and
+          // a new process under the same pid is opened afresh.
+          ProcSample* prev = previous(pid);
+          int fd = prev ? std::exchange(prev->stat_fd, -1) : -1;
+          ssize_t got = fd >= 0 ? read_stat(fd, stat, sizeof stat) : -1;
+          if (fd >= 0 && got <= 0) {
+            ::close(fd);
+            --kept_;
+            fd = -1;
+          }
+          if (fd < 0) {
+            fd = ::openat(proc_fd_, rel, O_RDONLY | O_CLOEXEC);
+            if (fd < 0) continue;  // gone meanwhile
+            got = read_stat(fd, stat, sizeof stat);
+            if (got > 0 && kept_ < stat_budget_) {
+              ++kept_;
+            } else {
+              ::close(fd);
+              fd = -1;
+            }
+            if (got <= 0) continue;
+          }
+          ProcSample& s = next_.emplace_back();
+          s.pid = pid;
+          s.stat_fd = fd;
+          if (!parse_stat(stat, static_cast<size_t>(got), s)) {
+            close_stat_file(s);
+            next_.pop_back();
+            continue;
+          }
+          if (next_.size() > 1 && next_[next_.size() - 2].pid > pid) ordered = false;
+          bool known = prev && prev->start_ticks == s.start_ticks;
           // The kernel keeps only 15 bytes of the name; the command line has the whole one.
-          if (known) s.name = prev->second.name;
-          else if (s.name.size() == 15) s.name = full_name(proc_fd, pid, s.name);
-          ProcessFigures f;
+          if (known) s.name.swap(prev->name);  // the last scan is dropped after this one
+          else if (s.name.size() == 15) s.name = full_name(proc_fd_, pid, s.name);
+          ProcessFigures& f = processes_.emplace_back();
           f.pid = pid;
           f.name = s.name;
           f.rss_bytes = s.rss_bytes;
-          if (known && window > 0 && s.cpu_ticks >= prev->second.cpu_ticks)
-            f.cpu_percent = static_cast<float>(static_cast<double>(s.cpu_ticks - prev->second.cpu_ticks) /
-                                               ticks_per_sec_ / window * 100.0);
-          figures.push_back(std::move(f));
-          current.emplace(pid, std::move(s));
+          if (known && window > 0 && s.cpu_ticks >= prev->cpu_ticks)
+            f.cpu_percent = static_cast<float>(static_cast<double>(s.cpu_ticks - prev->cpu_ticks) / ticks_per_sec_ /
+                                               window * 100.0);
         }
-        ::closedir(dir);
       }
-      ::close(proc_fd);
+      if (!ordered) std::sort(next_.begin(), next_.end(), [](const auto& a, const auto& b) { return a.pid < b.pid; });
     }
-    samples_ = std::move(current);
-    processes_ = std::move(figures);
+    close_stat_files(samples_);  // processes that have ended since
+    std::swap(samples_, next_);
     procs_at_ = now;
     have_procs_ = true;
   }
@@ -243,6 +315,22 @@ class ProcMonitor final : public SystemMonitor {
     return true;
   }
 
+  void close_stat_file(ProcSample& s) {
+    if (s.stat_fd < 0) return;
+    ::close(s.stat_fd);
+    s.stat_fd = -1;
+    --kept_;
+  }
+  void close_stat_files(std::vector<ProcSample>& v) {
+    for (auto& s : v) close_stat_file(s);
+  }
+
+  ProcSample* previous(uint32_t pid) {
+    auto it = std::lower_bound(samples_.begin(), samples_.end(), pid,
+                               [](const ProcSample& s, uint32_t p) { return s.pid < p; });
+    return it != samples_.end() && it->pid == pid ? &*it : nullptr;
+  }
+
   static std::string full_name(int proc_fd, uint32_t pid, const std::string& comm) {
     char rel[48];
     char buf[4096];
@@ -264,8 +352,13 @@ class ProcMonitor final : public SystemMonitor {
   std::optional<CpuTimes> prev_cpu_;
   float usage_ = 0;
   MemoryFigures memory_;
-  std::unordered_map<uint32_t, ProcSample> samples_;
+  // The last scan's samples ordered by pid, and the one being built (kept to reuse their storage).
+  std::vector<ProcSample> samples_, next_;
   std::vector<ProcessFigures> processes_;
+  int proc_fd_ = -1;
+  size_t stat_budget_ = 0;
+  size_t kept_ = 0;  // `stat` files open now
+  std::vector<char> dents_;
   Clock::time_point procs_at_{};
   bool have_procs_ = false;
   mutable bool freq_fresh_ = false;

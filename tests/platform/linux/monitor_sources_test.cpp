@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -200,6 +202,40 @@ TEST(LinuxMonitor, RealProcessesMemoryAndProcessors) {
   EXPECT_NEAR(self->cpu_percent, used, 15.0);  // clock ticks are 10 ms: a few percent of 400 ms
   EXPECT_GT(self->cpu_percent, 10.0f);
   EXPECT_GT(procs.size(), 1u);
+}
+
+size_t open_files() {
+  size_t n = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) ++n;
+  return n;
+}
+
+bool lists(const SystemMonitor& mon, pid_t pid) {
+  for (const auto& p : mon.processes())
+    if (p.pid == static_cast<uint32_t>(pid)) return true;
+  return false;
+}
+
+// Scans keep each process's `stat` open for the next one: a process that ended in between drops
+// out, and nothing stays open once the monitor is gone.
+TEST(LinuxMonitor, EndedProcessesDropOutAndNoFileStaysOpen) {
+  size_t before = open_files();
+  pid_t child = ::fork();
+  if (child == 0) {
+    for (;;) ::pause();
+  }
+  ASSERT_GT(child, 0);
+  auto mon = make_system_monitor();
+  mon->refresh_processes();
+  EXPECT_TRUE(lists(*mon, child));
+  EXPECT_GT(open_files(), before + 1);
+  ::kill(child, SIGKILL);
+  ::waitpid(child, nullptr, 0);
+  mon->refresh_processes();
+  EXPECT_FALSE(lists(*mon, child));
+  EXPECT_TRUE(lists(*mon, ::getpid()));
+  mon.reset();
+  EXPECT_EQ(open_files(), before);
 }
 
 TEST(LinuxMonitor, CommandsAnswerCompleteRecordsOnThisMachine) {

@@ -58,7 +58,7 @@ const systemInfo: SystemInfo = {
   cpu: { brand: "AMD Ryzen 7 7800X3D 8-Core Processor", cores: 8, logical_processors: 16, frequency_mhz: 4200 },
   gpus: [{ model: "NVIDIA GeForce RTX 4070", vram_mb: 12282, driver_version: "32.0.15.6094" }],
   ram: { total_mb: 32768, available_mb: 17408 },
-  os: { name: "Windows", version: "10.0.22631", arch: "x86_64" },
+  os: { name: "Windows", version: "11 (22631)", arch: "x86_64", kernel: null },
 };
 
 const stats = (): RealtimeStats => ({

@@ -88,8 +88,9 @@ export interface SystemInfo {
   cpu: { brand: string; cores: number; logical_processors: number; frequency_mhz: number };
   gpus: { model: string; vram_mb: number | null; driver_version: string | null }[];
   ram: { total_mb: number; available_mb: number };
-  /** windows_settings: whether the machine has Windows settings the optimizer may change (false on other systems). */
-  os: { name: string; version: string; arch: string; windows_settings?: boolean };
+  /** windows_settings: whether the machine has Windows settings the optimizer may change (false on other systems).
+   *  kernel: the kernel release where the system is not Windows, else null. */
+  os: { name: string; version: string; arch: string; kernel: string | null; windows_settings?: boolean };
 }
 
 export interface RealtimeStats {

@@ -6,6 +6,7 @@ import type { Transport } from "../../lib/transport";
 import type { Cs2Detection } from "../../lib/types";
 import { initialGameState, useGameStore } from "../../stores/game";
 import "../../i18n";
+import { AboutSection } from "./AboutSection";
 import { BackupsSection } from "./BackupsSection";
 import { DetectionSection } from "./DetectionSection";
 import { LaunchOptionsSection } from "./LaunchOptionsSection";
@@ -150,5 +151,31 @@ describe("why the game was not found", () => {
     useGameStore.setState({ detection, gameError: null });
     render(<DetectionSection />);
     expect(screen.queryByTestId("not-found-reason")).toBeNull();
+  });
+});
+
+describe("about section", () => {
+  const info = (os: object) => ({
+    cpu: { brand: "X", cores: 1, logical_processors: 1, frequency_mhz: 1 },
+    gpus: [],
+    ram: { total_mb: 1, available_mb: 1 },
+    os,
+  });
+
+  it("shows the platform the back end reports, kernel included where there is one", async () => {
+    for (const [os, line] of [
+      [{ name: "Debian GNU/Linux", version: "12 (bookworm)", arch: "x86_64", kernel: "6.1.0-18-amd64" },
+        "Debian GNU/Linux 12 (bookworm) · 6.1.0-18-amd64 · x86_64"],
+      [{ name: "Windows", version: "11 (22631)", arch: "x86_64", kernel: null }, "Windows 11 (22631) · x86_64"],
+      [{ name: "Windows", version: "Unknown", arch: "x86_64", kernel: null }, "Windows · x86_64"],
+    ] as const) {
+      useGameStore.setState({ ...initialGameState });
+      answer({ get_system_info: info(os) });
+      render(<AboutSection />);
+      await settle();
+      expect(screen.getByTestId("about-platform").textContent).toBe(line);
+      expect(calls).toEqual([["get_system_info", {}]]);
+      cleanup();
+    }
   });
 });
