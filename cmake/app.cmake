@@ -101,7 +101,8 @@ halvex_interface_variant(halvex_interface "${HALVEX_UPDATE_ORIGIN}")
 
 # Serve mode (our own HTTP server) and the table lookup; the desktop window stays in the executable
 # so that tests and serve need no GTK.
-add_library(halvex_app STATIC src/app/assets.cpp src/app/http_server.cpp src/app/serve.cpp)
+add_library(halvex_app STATIC src/app/assets.cpp src/app/http_server.cpp src/app/serve.cpp
+                              src/app/win/browser_choice.cpp)
 target_link_libraries(halvex_app PUBLIC halvex_cli)
 if(WIN32)
   target_link_libraries(halvex_app PUBLIC ws2_32 bcrypt)
@@ -110,8 +111,23 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
   target_compile_options(halvex_app PRIVATE -Wall -Wextra)
 endif()
 
-# The Windows front doors (src/app/win) link halvex_app and the interface themselves.
+# The Windows front doors: halvex.exe (the window, the installed browser's application window, and
+# serve mode, without a console beside them) and halvex-cli.exe (call, batch and commands print
+# where they were typed).
 if(WIN32)
+  add_executable(halvex-cli src/app/main.cpp)
+  foreach(t halvex halvex-cli)
+    target_sources(${t} PRIVATE src/app/win/window.cpp src/app/win/native_calls.cpp)
+    target_link_libraries(${t} PRIVATE halvex_cli halvex_app halvex_interface shlwapi shell32 ole32 uuid)
+    set(HALVEX_RC_NAME ${t})
+    if(t STREQUAL "halvex")
+      set(HALVEX_RC_DESCRIPTION "Halvex")
+    else()
+      set(HALVEX_RC_DESCRIPTION "Halvex command line")
+    endif()
+    configure_file(${CMAKE_SOURCE_DIR}/src/app/win/version.rc.in ${HALVEX_APP_GEN}/${t}-version.rc @ONLY)
+    target_sources(${t} PRIVATE ${HALVEX_APP_GEN}/${t}-version.rc)
+  endforeach()
   return()
 endif()
 

@@ -26,7 +26,7 @@ foreach(dir ${HALVEX_TEST_DIRS})
   if(rel MATCHES "^platform/(.*)$" AND NOT CMAKE_MATCH_1 STREQUAL "sim" AND NOT CMAKE_MATCH_1 STREQUAL HALVEX_HOST_OS)
     continue()
   endif()
-  # The window and serve mode (tests/app) are not part of the Windows build yet.
+  # tests/app drives the server with a Linux HTTP client and processes; Windows runs its own checks.
   if(WIN32 AND rel STREQUAL "app")
     continue()
   endif()
@@ -42,6 +42,13 @@ foreach(dir ${HALVEX_TEST_DIRS})
   add_dependencies(test_${area} halvex)
   gtest_discover_tests(test_${area} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
 endforeach()
+
+# The window test's stand-in for a Chromium-based browser (scripts/test.d/40-windows registers it).
+if(WIN32)
+  add_executable(stand_in_browser tests/platform/windows/stand_in_browser.cpp)
+  target_link_libraries(stand_in_browser PRIVATE winhttp)
+  target_link_options(stand_in_browser PRIVATE -municode)
+endif()
 
 # A stand-in for the NVIDIA management library, exporting the few functions the Linux platform
 # loads at run time (tests/platform/linux/nvml_test.cpp).

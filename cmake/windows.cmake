@@ -59,9 +59,11 @@ endif()
 # The platform layer's system libraries, linked once the core library exists; and the UTF-8
 # manifest in every executable, so that arguments and narrow texts are UTF-8 as on Linux.
 enable_language(RC)
-set(_hx_manifest_rc ${CMAKE_BINARY_DIR}/utf8-manifest.rc)
-file(WRITE ${_hx_manifest_rc}
-  "#include <winuser.h>\nCREATEPROCESS_MANIFEST_RESOURCE_ID RT_MANIFEST \"${CMAKE_SOURCE_DIR}/src/platform/windows/utf8.manifest\"\n")
+set(_hx_manifest_rc ${CMAKE_BINARY_DIR}/app-manifest.rc)
+# Written only when it changes, so that configuring again relinks nothing.
+file(CONFIGURE OUTPUT ${_hx_manifest_rc} CONTENT
+  "#include <winuser.h>\nCREATEPROCESS_MANIFEST_RESOURCE_ID RT_MANIFEST \"${CMAKE_SOURCE_DIR}/src/platform/windows/app.manifest\"\n")
+set_property(SOURCE ${_hx_manifest_rc} APPEND PROPERTY OBJECT_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/windows/app.manifest)
 function(_hx_windows_targets)
   target_link_libraries(halvex_core PUBLIC ole32 oleaut32 wbemuuid winhttp psapi uuid ws2_32 shell32)
   get_property(targets DIRECTORY ${CMAKE_SOURCE_DIR} PROPERTY BUILDSYSTEM_TARGETS)

@@ -165,6 +165,7 @@ struct ServeServer::Impl {
   EventHub hub;
   Context ctx;
   WorkerPool pool;  // after ctx: finishes its tasks before the context goes
+  ServeServer::NativeCalls native;
   // Last: stopped (its workers joined) before the pool and the context go.
   http::Server http{[this](const http::Request& req, http::Response& res) { handle(req, res); },
                     http::Limits{.max_body_bytes = kMaxBodyBytes},
@@ -220,11 +221,17 @@ struct ServeServer::Impl {
     if (req.body_too_large) return send_text(res, 413, "the arguments are larger than 1 MiB");
     auto args = parse_args_object(req.body);
     if (!args) return send_text(res, 400, args.error());
-    std::promise<Result<Json>> done;
-    auto answer = done.get_future();
-    run_command_async(pool, ctx, req.path.substr(5), std::move(*args),
-                      [&done](Result<Json> r) { done.set_value(std::move(r)); });
-    Result<Json> r = answer.get();
+    std::string command = req.path.substr(5);
+    Result<Json> r;
+    if (native && command.starts_with("__")) {
+      r = native(command, *args);
+    } else {
+      std::promise<Result<Json>> done;
+      auto answer = done.get_future();
+      run_command_async(pool, ctx, std::move(command), std::move(*args),
+                        [&done](Result<Json> result) { done.set_value(std::move(result)); });
+      r = answer.get();
+    }
     Json body = Json::object();
     if (r) body["ok"] = std::move(*r);
     else body["error"] = r.error();
@@ -272,6 +279,8 @@ Result<int> ServeServer::bind(int port) {
   impl_->port = *bound;
   return *bound;
 }
+
+void ServeServer::set_native_calls(NativeCalls calls) { impl_->native = std::move(calls); }
 
 void ServeServer::run() { impl_->http.run(); }
 

@@ -1,5 +1,6 @@
 #pragma once
 // Serve mode: the interface and the commands over loopback HTTP for any browser.
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -33,6 +34,11 @@ class ServeServer {
   std::string url() const;
   // Where commands' events go; they fan out to every connected event stream.
   Emitter& events();
+
+  // Answers the shell's own calls ("__pick_folder", "__open_external") when the server backs an
+  // application window; without it they are unknown commands. Set before run().
+  using NativeCalls = std::function<Result<Json>(const std::string& command, const Json& args)>;
+  void set_native_calls(NativeCalls calls);
 
   struct Impl;
 

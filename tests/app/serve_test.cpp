@@ -313,6 +313,49 @@ TEST(ServeServerLifecycle, StopRightAfterStartEndsRun) {
   never_run.run();
 }
 
+// The application window's own calls reach its hook, behind the same token; every other command
+// still goes to the dispatcher, and without a hook they are unknown commands.
+TEST(ServeServerNativeCalls, OnlyTheShellsOwnCallsReachTheHook) {
+  SteamFixture fixture;
+  auto platform = sim(fixture.machine());
+  for (bool hooked : {true, false}) {
+    SCOPED_TRACE(hooked ? "with the hook" : "without it");
+    ServeServer server(*platform);
+    std::vector<std::string> seen;
+    if (hooked)
+      server.set_native_calls([&seen](const std::string& command, const Json& args) -> Result<Json> {
+        seen.push_back(command);
+        if (command == "__pick_folder") return Json{{"path", args.value("start", "")}};
+        return fail("unknown shell call " + command);
+      });
+    auto port = server.bind(0);
+    ASSERT_TRUE(port) << port.error();
+    std::thread runner([&] { server.run(); });
+    auto call = [&](const std::string& command, const std::string& body, bool with_token = true) {
+      Headers h;
+      if (with_token) h.push_back({"Authorization", "Bearer " + server.token()});
+      auto r = http_request(*port, "POST", "/ipc/" + command, h, body);
+      EXPECT_TRUE(r);
+      return r ? *r : HttpReply{};
+    };
+
+    EXPECT_EQ(call("__pick_folder", R"({"start":"C:\\Games"})", false).status, 401);
+    auto picked = call("__pick_folder", R"({"start":"C:\\Games"})");
+    EXPECT_EQ(picked.status, 200);
+    Json expected = hooked ? Json{{"ok", {{"path", "C:\\Games"}}}} : Json{{"error", "Command __pick_folder not found"}};
+    EXPECT_EQ(Json::parse(picked.body), expected);
+    auto other = Json::parse(call("__open_external", "{}").body);
+    EXPECT_EQ(other["error"], hooked ? "unknown shell call __open_external" : "Command __open_external not found");
+    EXPECT_TRUE(Json::parse(call("detect_cs2", "{}").body)["ok"]["found"].get<bool>());
+    std::vector<std::string> reached;
+    if (hooked) reached = {"__pick_folder", "__open_external"};
+    EXPECT_EQ(seen, reached);
+
+    server.stop();
+    runner.join();
+  }
+}
+
 // The real binary: its one line on stdout, a fresh token per run, a clean exit on SIGTERM.
 struct ServeProcess {
   pid_t pid = -1;

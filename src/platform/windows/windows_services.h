@@ -2,8 +2,12 @@
 // The pieces of the Windows platform, each in its own file, and the text helpers they share.
 #include <windows.h>
 
+#include <chrono>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/platform.h"
 
@@ -30,5 +34,18 @@ std::unique_ptr<SystemMonitor> make_system_monitor();
 
 // One argument quoted so that CommandLineToArgvW and the C runtime read it back unchanged.
 std::wstring quote_argument(std::wstring_view arg);
+
+// The full paths where a program is looked for, in order. A bare name of a Windows tool is
+// looked for where Windows installs it (the system folder; nvidia-smi also in the NVIDIA folder
+// of Program Files), any other bare name in the system folder and then the absolute folders of
+// PATH; never in the current folder or beside our own executable, where anyone who can drop a
+// file could plant a program of that name. A relative path finds nothing.
+std::vector<std::wstring> program_candidates(std::wstring_view program, std::wstring_view system_dir,
+                                             const std::function<std::optional<std::wstring>(const wchar_t*)>& env);
+
+// Runs a program found through program_candidates; it and everything it starts live in a job
+// that is ended at the deadline (the run then fails) and when the program itself has exited.
+Result<ProcessOutput> run_process(std::string_view program, const std::vector<std::string>& args,
+                                  std::chrono::milliseconds deadline);
 
 }  // namespace halvex::platform::windows_impl

@@ -7,6 +7,7 @@
 #include <wbemidl.h>
 
 #include <charconv>
+#include <chrono>
 #include <cstdio>
 #include <mutex>
 
@@ -16,6 +17,11 @@
 namespace halvex::platform::windows_impl {
 
 namespace {
+
+// Hardware queries answer in well under a second; a few classes take a few seconds when their
+// provider first loads.
+constexpr std::chrono::seconds kQueryDeadline{30};
+constexpr long kRowWaitMs = 1000;
 
 // COM stays initialised for the rest of the calling thread's life; it is released at its end.
 struct ComThread {
@@ -300,11 +306,20 @@ class WinWmi final : public WmiConnection {
                       RPC_C_IMP_LEVEL_IMPERSONATE, nullptr, EOAC_NONE);
     auto names = selected_properties(wql);
     std::vector<WmiRow> out;
+    // A provider that hangs must not hold the command for ever: rows are awaited in short slices
+    // up to one deadline for the whole query. WBEM_S_TIMEDOUT is a success code with no row: it
+    // means "not yet", never "no more rows".
+    auto deadline = std::chrono::steady_clock::now() + kQueryDeadline;
     for (;;) {
       ComPtr<IWbemClassObject> obj;
       ULONG got = 0;
-      hr = rows->Next(static_cast<LONG>(WBEM_INFINITE), 1, obj.out(), &got);
+      hr = rows->Next(kRowWaitMs, 1, obj.out(), &got);
       if (FAILED(hr)) return fail("WMI query failed: " + hresult_text(hr));
+      if (hr == static_cast<HRESULT>(WBEM_S_TIMEDOUT) && got == 0) {
+        if (std::chrono::steady_clock::now() >= deadline)
+          return fail("WMI query failed: no answer within " + std::to_string(kQueryDeadline.count()) + " s");
+        continue;
+      }
       if (got == 0) break;
       out.push_back(names.empty() ? all_properties(obj.p) : named_properties(obj.p, names));
     }
@@ -356,7 +371,10 @@ Result<std::unique_ptr<WmiConnection>> wmi_connect(std::string_view ns) {
   if (FAILED(hr)) return failed(hr);
   Bstr path(ns);
   IWbemServices* services = nullptr;
-  hr = locator->ConnectServer(path.b, nullptr, nullptr, nullptr, 0, nullptr, nullptr, &services);
+  // Without this flag a connection to an unresponsive WMI service can wait indefinitely; with it
+  // the call gives up after at most two minutes.
+  hr = locator->ConnectServer(path.b, nullptr, nullptr, nullptr, WBEM_FLAG_CONNECT_USE_MAX_WAIT, nullptr, nullptr,
+                              &services);
   if (FAILED(hr)) {
     locator->Release();
     return failed(hr);

@@ -3,9 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "common/test_support.h"
 #include "lib/files.h"
 #include "platform/windows/windows_platform.h"
+#include "platform/windows/windows_services.h"
 #include "wine_support.h"
 
 namespace halvex::platform {
@@ -48,6 +51,21 @@ std::string line(const char* stream, int i) {
     code = static_cast<UINT>(wcstoul(argv[4], nullptr, 0));
   } else if (mode == L"args") {
     for (int i = 3; i < argc; ++i) write_all(out, utf8_of(argv[i]) + '\0');
+  } else if (mode == L"sleep" && argc == 4) {
+    Sleep(static_cast<DWORD>(_wtoi(argv[3])));
+  } else if (mode == L"leave-sleeper") {
+    // Starts a copy of itself that keeps our output pipe open long after we are gone.
+    wchar_t exe[MAX_PATH * 4];
+    GetModuleFileNameW(nullptr, exe, MAX_PATH * 4);
+    std::wstring cmd = L"\"" + std::wstring(exe) + L"\" --halvex-child sleep 60000";
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    si.dwFlags = STARTF_USESTDHANDLES;
+    si.hStdOutput = out;
+    si.hStdError = err;
+    PROCESS_INFORMATION pi{};
+    if (!CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi)) code = 9;
+    write_all(out, "left one behind");
   } else if (mode == L"stdin") {
     char buf[256];
     DWORD n = 0, total = 0;
@@ -140,6 +158,59 @@ TEST(Process, BareNamesAreFoundOnTheSearchPath) {
   if (missing.error().find("The system cannot find the file specified.") == std::string::npos &&
       !test::wine_gap("missing program text: " + missing.error()))
     ADD_FAILURE() << missing.error();
+}
+
+TEST(Process, ToolsAreLookedForInSystemFoldersNeverBesideUsOrInTheCurrentFolder) {
+  const std::wstring sys = L"C:\\Windows\\system32";
+  std::map<std::wstring, std::wstring> env = {
+      {L"ProgramW6432", L"C:\\Program Files"},
+      {L"ProgramFiles", L"C:\\Program Files (x86)"},
+      {L"PATH", L".;C:\\Tools;relative\\bin;\"D:\\Quoted Dir\";;C:\\Windows\\system32"},
+  };
+  auto lookup = [&](const wchar_t* name) -> std::optional<std::wstring> {
+    auto it = env.find(name);
+    if (it == env.end()) return std::nullopt;
+    return it->second;
+  };
+  struct Case {
+    std::wstring program;
+    std::vector<std::wstring> want;
+  };
+  const std::vector<Case> cases = {
+      {L"nvidia-smi",
+       {sys + L"\\nvidia-smi.exe", L"C:\\Program Files\\NVIDIA Corporation\\NVSMI\\nvidia-smi.exe",
+        L"C:\\Program Files (x86)\\NVIDIA Corporation\\NVSMI\\nvidia-smi.exe"}},
+      {L"powershell", {sys + L"\\WindowsPowerShell\\v1.0\\powershell.exe"}},
+      {L"powercfg", {sys + L"\\powercfg.exe"}},
+      {L"SC", {sys + L"\\SC.exe"}},
+      {L"where", {sys + L"\\where.exe"}},
+      // Other names: the system folder, then PATH's absolute folders only.
+      {L"probe", {sys + L"\\probe.exe", L"C:\\Tools\\probe.exe", L"D:\\Quoted Dir\\probe.exe", sys + L"\\probe.exe"}},
+      {L"C:\\x\\tool.exe", {L"C:\\x\\tool.exe"}},
+      {L"\\\\server\\share\\tool.exe", {L"\\\\server\\share\\tool.exe"}},
+      {L".\\tool.exe", {}},
+      {L"sub\\tool.exe", {}},
+      {L"", {}},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(windows_impl::program_candidates(c.program, sys, lookup), c.want) << windows_impl::narrow(c.program);
+
+  env.erase(L"ProgramW6432");
+  EXPECT_EQ(windows_impl::program_candidates(L"nvidia-smi", L"", lookup),
+            std::vector<std::wstring>{L"C:\\Program Files (x86)\\NVIDIA Corporation\\NVSMI\\nvidia-smi.exe"});
+}
+
+TEST(Process, AToolPastItsDeadlineIsStoppedAndWhatItLeftRunningGoesWithIt) {
+  auto hung = windows_impl::run_process(self, {"--halvex-child", "sleep", "60000"}, std::chrono::seconds(1));
+  ASSERT_FALSE(hung.has_value());
+  EXPECT_NE(hung.error().find("did not finish within 1 s"), std::string::npos) << hung.error();
+
+  // The child exits at once but leaves a process holding its output pipe: the run still ends,
+  // with the child's own output and exit code.
+  auto left = windows_impl::run_process(self, {"--halvex-child", "leave-sleeper"}, std::chrono::seconds(30));
+  ASSERT_TRUE(left.has_value()) << left.error();
+  EXPECT_EQ(left->exit_code, 0);
+  EXPECT_EQ(left->out, "left one behind");
 }
 
 // Runs started from several threads at once must not keep each other's pipes open.

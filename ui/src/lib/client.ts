@@ -115,6 +115,7 @@ export const shell = {
   minimizeWindow: () => transport.minimize(),
   closeWindow: () => transport.close(),
   startWindowDrag: () => transport.startDrag(),
+  hasWindowButtons: () => transport.windowButtons,
   copyText: (text: string) => copyText(text),
 };
 

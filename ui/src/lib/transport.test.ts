@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from "vitest";
-import { Access, ACCESS_LOST, chooseTransport, TOKEN_KEY, type HostWindow } from "./transport";
+import { Access, ACCESS_LOST, chooseTransport, SHELL_KEY, TOKEN_KEY, type HostWindow } from "./transport";
 
 function fakeWindow(over: Partial<HostWindow> & { href?: string } = {}): HostWindow & { stored: Map<string, string> } {
   const url = new URL(over.href ?? "http://127.0.0.1:4000/");
@@ -116,6 +116,37 @@ describe("desktop bridge", () => {
 
 describe("serve bridge", () => {
   const reply = (status: number, body: string) => new Response(body, { status });
+
+  it("in the application window: no window buttons of its own, folder dialog and open by the back end", async () => {
+    const fetch = vi
+      .fn()
+      .mockResolvedValueOnce(reply(200, JSON.stringify({ ok: "C:\\Games\\cs2" })))
+      .mockResolvedValueOnce(reply(200, '{"ok":null}'))
+      .mockResolvedValueOnce(reply(200, '{"ok":null}'));
+    const win = fakeWindow({ href: "http://127.0.0.1:4000/#token=tok&shell=window", fetch });
+    const t = chooseTransport(win, () => async () => "from the page");
+    expect(t.kind).toBe("serve");
+    expect(t.windowButtons).toBe(false);
+    expect(win.location.hash).toBe("#/");
+    await expect(t.pickFolder("Укажите папку Counter-Strike 2")).resolves.toBe("C:\\Games\\cs2");
+    await expect(t.pickFolder("again")).resolves.toBeNull();
+    await t.openExternal("https://example.org/");
+    expect(win.open).not.toHaveBeenCalled();
+    expect(fetch.mock.calls.map(([url, init]) => [url, init.body])).toEqual([
+      ["/ipc/__pick_folder", '{"title":"Укажите папку Counter-Strike 2"}'],
+      ["/ipc/__pick_folder", '{"title":"again"}'],
+      ["/ipc/__open_external", '{"url":"https://example.org/"}'],
+    ]);
+
+    const reloaded = fakeWindow({ href: "http://127.0.0.1:4000/#/settings" });
+    reloaded.stored.set(TOKEN_KEY, "tok");
+    reloaded.stored.set(SHELL_KEY, "window");
+    expect(chooseTransport(reloaded).windowButtons).toBe(false);
+    // A plain served page keeps its buttons and its own folder dialog.
+    const plain = chooseTransport(fakeWindow({ href: "http://127.0.0.1:4000/#token=tok" }), () => async () => "picked");
+    expect(plain.windowButtons).toBe(true);
+    await expect(plain.pickFolder("x")).resolves.toBe("picked");
+  });
 
   it("posts the arguments with the bearer token and unwraps ok/error", async () => {
     const fetch = vi

@@ -13,6 +13,8 @@ export type FolderPrompter = (title: string) => Promise<string | null>;
 
 export interface Transport {
   readonly kind: TransportKind;
+  /** Whether the page draws the window's minimise and close buttons (no frame of its own around it). */
+  readonly windowButtons: boolean;
   invoke(command: string, args: Record<string, unknown>): Promise<unknown>;
   listen(event: string, handler: EventHandler): () => void;
   minimize(): void;
@@ -39,6 +41,7 @@ export interface HostWindow {
 }
 
 export const TOKEN_KEY = "halvex.serve.token";
+export const SHELL_KEY = "halvex.serve.shell";
 
 /**
  * Whether the page may still talk to the back end. It is lost for good when the page has no
@@ -119,6 +122,7 @@ function desktopTransport(win: HostWindow, bridge: BridgeHandler): Transport {
 
   return {
     kind: "desktop",
+    windowButtons: true,
     invoke: call,
     listen: (event, handler) => listeners.add(event, handler).remove,
     minimize: () => fireAndForget("__window_minimize"),
@@ -132,6 +136,19 @@ function desktopTransport(win: HostWindow, bridge: BridgeHandler): Transport {
       return typeof picked === "string" && picked !== "" ? picked : null;
     },
   };
+}
+
+/**
+ * Whether the served page is the application window that Halvex opened in a browser (on
+ * Windows): the browser's frame has the window buttons, and the back end opens the system's
+ * folder dialog and hands addresses to the system. Read before the token leaves the address.
+ */
+export function takeServeShell(win: HostWindow): boolean {
+  if (/^#token=[^&]*&(.*&)?shell=window(&|$)/.test(win.location.hash)) {
+    win.sessionStorage.setItem(SHELL_KEY, "window");
+    return true;
+  }
+  return win.sessionStorage.getItem(SHELL_KEY) === "window";
 }
 
 /** Takes the serve token out of the address (it must not stay visible or in the history). */
@@ -156,6 +173,7 @@ function serveTransport(
   token: string,
   prompter: () => FolderPrompter | null,
   access: Access,
+  appWindow = false,
 ): Transport {
   const listeners = new Listeners();
   let source: EventSource | null = null;
@@ -226,15 +244,21 @@ function serveTransport(
 
   return {
     kind: "serve",
+    windowButtons: !appWindow,
     invoke,
     listen,
     minimize: () => undefined,
     close: () => undefined,
     startDrag: () => undefined,
     openExternal: async (url) => {
-      win.open(url, "_blank", "noopener,noreferrer");
+      if (appWindow) await invoke("__open_external", { url });
+      else win.open(url, "_blank", "noopener,noreferrer");
     },
     pickFolder: async (title) => {
+      if (appWindow) {
+        const picked = await invoke("__pick_folder", { title });
+        return typeof picked === "string" && picked !== "" ? picked : null;
+      }
       const ask = prompter();
       return ask ? ask(title) : null;
     },
@@ -247,6 +271,7 @@ export type SampleLoader = () => Promise<{ sampleAnswer(command: string, args: R
 function sampleTransport(win: HostWindow, load: SampleLoader): Transport {
   return {
     kind: "sample",
+    windowButtons: true,
     invoke: async (command, args) => (await load()).sampleAnswer(command, args),
     listen: () => () => undefined,
     minimize: () => undefined,
@@ -259,9 +284,10 @@ function sampleTransport(win: HostWindow, load: SampleLoader): Transport {
   };
 }
 
-function lockedTransport(win: HostWindow): Transport {
+function lockedTransport(win: HostWindow, appWindow: boolean): Transport {
   return {
     kind: "locked",
+    windowButtons: !appWindow,
     invoke: async () => {
       throw new CommandError(ACCESS_LOST);
     },
@@ -290,10 +316,11 @@ export function chooseTransport(
   const bridge = win.webkit?.messageHandlers?.bridge;
   if (bridge && typeof bridge.postMessage === "function") return desktopTransport(win, bridge);
   if (win.location.protocol === "http:" || win.location.protocol === "https:") {
+    const appWindow = takeServeShell(win);
     const token = takeServeToken(win);
-    if (token) return serveTransport(win, token, prompter, access);
+    if (token) return serveTransport(win, token, prompter, access, appWindow);
   }
   if (sample) return sampleTransport(win, sample);
   access.lose();
-  return lockedTransport(win);
+  return lockedTransport(win, takeServeShell(win));
 }

@@ -23,25 +23,29 @@ export function TopBar() {
         >
           {english ? "RU" : "EN"}
         </button>
-        <div className="mx-1.5 h-5 w-px bg-border" />
-        <button
-          type="button"
-          onClick={() => shell.minimizeWindow()}
-          title={t("common.minimize")}
-          aria-label={t("common.minimize")}
-          className="flex h-8 w-10 items-center justify-center rounded-md text-muted-foreground transition-colors hover:bg-secondary hover:text-foreground"
-        >
-          <Minus className="h-4 w-4" />
-        </button>
-        <button
-          type="button"
-          onClick={() => shell.closeWindow()}
-          title={t("common.close")}
-          aria-label={t("common.close")}
-          className="flex h-8 w-10 items-center justify-center rounded-md text-muted-foreground transition-colors hover:bg-red-600 hover:text-white"
-        >
-          <X className="h-4 w-4" />
-        </button>
+        {shell.hasWindowButtons() && (
+          <>
+            <div className="mx-1.5 h-5 w-px bg-border" />
+            <button
+              type="button"
+              onClick={() => shell.minimizeWindow()}
+              title={t("common.minimize")}
+              aria-label={t("common.minimize")}
+              className="flex h-8 w-10 items-center justify-center rounded-md text-muted-foreground transition-colors hover:bg-secondary hover:text-foreground"
+            >
+              <Minus className="h-4 w-4" />
+            </button>
+            <button
+              type="button"
+              onClick={() => shell.closeWindow()}
+              title={t("common.close")}
+              aria-label={t("common.close")}
+              className="flex h-8 w-10 items-center justify-center rounded-md text-muted-foreground transition-colors hover:bg-red-600 hover:text-white"
+            >
+              <X className="h-4 w-4" />
+            </button>
+          </>
+        )}
       </div>
     </header>
   );
