@@ -170,8 +170,7 @@ void BM_GpuFiguresLibrary(benchmark::State& state) {
   auto nvml = platform::linux_impl::Nvml::load(file ? file : "libnvidia-ml.so.1");
   if (!nvml || !nvml->first_gpu()) {
     state.SkipWithError("no NVIDIA management library that answers");
-    for (auto _ : state) {
-    }
+    for (auto _ : state) {}
     return;
   }
   // Ten readings per iteration: one alone is below the resource counters' resolution.
@@ -186,14 +185,13 @@ void BM_GpuFiguresTool(benchmark::State& state) {
                                                  "--format=csv,noheader,nounits"});
   if (!probe || !probe->success()) {
     state.SkipWithError("no nvidia-smi that answers");
-    for (auto _ : state) {
-    }
+    for (auto _ : state) {}
     return;
   }
   cpu_per_call(state, [] {
     benchmark::DoNotOptimize(platform::host_run(
-        "nvidia-smi", {"--query-gpu=utilization.gpu,temperature.gpu,memory.used,memory.total",
-                       "--format=csv,noheader,nounits"}));
+        "nvidia-smi",
+        {"--query-gpu=utilization.gpu,temperature.gpu,memory.used,memory.total", "--format=csv,noheader,nounits"}));
   });
 }
 

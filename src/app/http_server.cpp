@@ -22,9 +22,13 @@
 #include <unistd.h>
 #endif
 
+#include "lib/text.h"
+
 namespace halvex::http {
 
 namespace {
+
+using text::iequals;
 
 #ifdef _WIN32
 using socket_t = SOCKET;
@@ -71,15 +75,6 @@ constexpr auto kDrainTime = std::chrono::seconds(2);
 // How long a worker waits for a kept-alive client's next request before passing the connection
 // back to the head reader.
 constexpr auto kNextRequestWait = std::chrono::milliseconds(2);
-
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool iequals(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (lower(a[i]) != lower(b[i])) return false;
-  return true;
-}
 
 std::string_view trim(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
@@ -514,7 +509,8 @@ struct Server::Impl {
   }
 
   Response too_large() const {
-    return text_response(431, "The request head is larger than " + std::to_string(limits.max_head_bytes / 1024) + " KiB");
+    return text_response(431,
+                         "The request head is larger than " + std::to_string(limits.max_head_bytes / 1024) + " KiB");
   }
 
   void accept_all(std::vector<Conn>& waiting) {
@@ -650,8 +646,7 @@ struct Server::Impl {
       if (length > c.buf.size() && iequals(req.header("Expect"), "100-continue") &&
           !send_all(c.fd, "HTTP/1.1 100 Continue\r\n\r\n", Clock::now() + limits.write_deadline))
         return finish(std::move(c), false);
-      if (!receive_until(c.fd, c.buf, length, Clock::now() + limits.body_deadline))
-        return finish(std::move(c), false);
+      if (!receive_until(c.fd, c.buf, length, Clock::now() + limits.body_deadline)) return finish(std::move(c), false);
       req.body = c.buf.substr(0, length);
       c.buf.erase(0, length);
     }
@@ -690,11 +685,8 @@ struct Server::Impl {
       case Read::Complete:
         if (auto job = admit(c, head_len)) return job;
         break;
-      case Read::TooLarge:
-        refuse(c, too_large());
-        break;
-      default:
-        break;
+      case Read::TooLarge: refuse(c, too_large()); break;
+      default: break;
     }
     hand_back(std::move(c));
     return std::nullopt;

@@ -71,9 +71,9 @@ struct Limits {
   size_t max_body_bytes = 1 << 20;
   size_t max_head_bytes = 32 << 10;  // request line and header fields
   size_t max_header_fields = 100;
-  std::chrono::milliseconds head_deadline{5000};   // from a head's first byte to its end
-  std::chrono::milliseconds idle{5000};            // waiting for a request on an open connection
-  std::chrono::milliseconds body_deadline{10000};  // reading one request's body
+  std::chrono::milliseconds head_deadline{5000};    // from a head's first byte to its end
+  std::chrono::milliseconds idle{5000};             // waiting for a request on an open connection
+  std::chrono::milliseconds body_deadline{10000};   // reading one request's body
   std::chrono::milliseconds write_deadline{10000};  // one reply (or one piece of a stream)
   size_t workers = 16;
   size_t max_streams = 8;  // further streams are answered 503

@@ -51,8 +51,8 @@ constexpr Kind kKinds[] = {
 };
 
 Kind kind_of(const fs::path& p) {
-  std::string ext = p.extension().string();
-  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+  // The interface build writes lower-case names; anything else is served as plain bytes.
+  const std::string ext = p.extension().string();
   for (const auto& k : kKinds)
     if (ext == k.ext) return k;
   return {"", "application/octet-stream", false};

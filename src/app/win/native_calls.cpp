@@ -10,6 +10,7 @@
 #include <iterator>
 #include <thread>
 
+#include "lib/text.h"
 #include "platform/windows/windows_services.h"
 
 namespace halvex::window {
@@ -93,9 +94,9 @@ std::string address_scheme(std::string_view target) {
   std::string scheme;
   for (char c : target.substr(0, colon)) {
     if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.')) return {};
-    scheme += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    scheme += c;
   }
-  return std::isalpha(static_cast<unsigned char>(scheme[0])) ? scheme : std::string();
+  return std::isalpha(static_cast<unsigned char>(scheme[0])) ? text::lower_ascii(scheme) : std::string();
 }
 
 Result<void> open_with_system(std::string_view target) {

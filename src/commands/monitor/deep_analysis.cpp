@@ -96,10 +96,10 @@ const Rule kRules[] = {
      tx::kGpuHotWarningTitle, tx::kGpuHotWarningDesc, tx::kGpuHotWarningFixes},
     {'C', [](const Facts& f) { return f.vram > 90.0f; }, "critical", "vram", tx::kVramCriticalTitle,
      tx::kVramCriticalDesc, tx::kVramCriticalFixes},
-    {'C', [](const Facts& f) { return f.vram > 75.0f; }, "warning", "vram", tx::kVramWarningTitle,
-     tx::kVramWarningDesc, tx::kVramWarningFixes},
-    {'D', [](const Facts& f) { return f.ram > 88.0f; }, "critical", "ram", tx::kRamCriticalTitle,
-     tx::kRamCriticalDesc, tx::kRamCriticalFixes},
+    {'C', [](const Facts& f) { return f.vram > 75.0f; }, "warning", "vram", tx::kVramWarningTitle, tx::kVramWarningDesc,
+     tx::kVramWarningFixes},
+    {'D', [](const Facts& f) { return f.ram > 88.0f; }, "critical", "ram", tx::kRamCriticalTitle, tx::kRamCriticalDesc,
+     tx::kRamCriticalFixes},
     {'D', [](const Facts& f) { return f.ram > 75.0f; }, "warning", "ram", tx::kRamWarningTitle, tx::kRamWarningDesc,
      tx::kRamWarningFixes},
     {'E', [](const Facts& f) { return f.cpu > 90.0f; }, "critical", "cpu", tx::kCpuLoadCriticalTitle,
@@ -109,8 +109,14 @@ const Rule kRules[] = {
     {'F', [](const Facts& f) { return f.s.gpu_usage_percent && f.cpu > 30.0f && *f.s.gpu_usage_percent < 5.0f; },
      "warning", "gpu", tx::kGpuIdleTitle, tx::kGpuIdleDesc, tx::kGpuIdleFixes},
     // Its fixes come per process (culprit_fixes).
-    {'G', [](const Facts& f) { return !f.culprits.empty(); }, "info", "process", tx::kCulpritsTitle,
-     tx::kCulpritsDesc, {}, [](const Facts& f) { return f.culprit_cpu > 20.0f || f.culprits.size() >= 4; }},
+    {'G',
+     [](const Facts& f) { return !f.culprits.empty(); },
+     "info",
+     "process",
+     tx::kCulpritsTitle,
+     tx::kCulpritsDesc,
+     {},
+     [](const Facts& f) { return f.culprit_cpu > 20.0f || f.culprits.size() >= 4; }},
     {'H', [](const Facts& f) { return f.cpu > 60.0f && f.top3 < 20.0f; }, "info", "os", tx::kHiddenLoadTitle,
      tx::kHiddenLoadDesc, tx::kHiddenLoadFixes},
     {'I', [](const Facts& f) { return f.read > 300.0f; }, "warning", "ssd", tx::kDiskReadTitle, tx::kDiskReadDesc,
@@ -152,9 +158,9 @@ class Filler {
   std::string operator()(std::string_view t) const {
     const auto& s = f_.s;
     return fmt::format(fmt::runtime(t), fmt::arg("cpu_t", cpu_t_), fmt::arg("gpu_t", gpu_t_),
-                       fmt::arg("nvme_t", nvme_t_), fmt::arg("cpu", cpu_), fmt::arg("gpu", gpu_),
-                       fmt::arg("ram", ram_), fmt::arg("vram", vram_), fmt::arg("used", f_.used),
-                       fmt::arg("size", f_.size), fmt::arg("free", f_.free), fmt::arg("ram_used", s.ram_used_mb),
+                       fmt::arg("nvme_t", nvme_t_), fmt::arg("cpu", cpu_), fmt::arg("gpu", gpu_), fmt::arg("ram", ram_),
+                       fmt::arg("vram", vram_), fmt::arg("used", f_.used), fmt::arg("size", f_.size),
+                       fmt::arg("free", f_.free), fmt::arg("ram_used", s.ram_used_mb),
                        fmt::arg("ram_total", s.ram_total_mb), fmt::arg("ram_gb", s.ram_total_mb / 1024),
                        fmt::arg("ram_advice", s.ram_total_mb >= 16384 ? "32+" : "32"), fmt::arg("read", read_),
                        fmt::arg("write", write_), fmt::arg("count", f_.culprits.size()), fmt::arg("sum", sum_),
@@ -194,8 +200,11 @@ DeepAnalysis deep_analyze(const RealtimeStats& s, const std::vector<ProcessInfo>
   for (const auto& rule : kRules) {
     if (rule.group == fired_group || !rule.holds(f)) continue;
     fired_group = rule.group;
-    AnalysisIssue issue{rule.escalates && rule.escalates(f) ? "warning" : rule.severity, rule.category,
-                        fill(rule.title), fill(rule.description), {}};
+    AnalysisIssue issue{rule.escalates && rule.escalates(f) ? "warning" : rule.severity,
+                        rule.category,
+                        fill(rule.title),
+                        fill(rule.description),
+                        {}};
     for (auto fix : rule.fixes) issue.fixes.push_back(fill(fix));
     if (rule.group == 'G')
       for (const auto* p : f.culprits) culprit_fixes(*p, issue.fixes);

@@ -65,8 +65,7 @@ class LoopbackServer {
     if (path == "/away") return reply("302 Found", "Location: http://example.invalid/players/x\r\n", "");
     // Past the 4 MiB cap: declared, and only found out while reading.
     if (path == "/huge") return reply("200 OK", "", std::string(5u << 20, 'x'));
-    if (path == "/huge-unsized")
-      return "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + std::string(5u << 20, 'x');
+    if (path == "/huge-unsized") return "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + std::string(5u << 20, 'x');
     return reply("500 Internal Server Error", "", "unexpected " + path);
   }
 
