@@ -99,8 +99,8 @@ function DeepResult({ result: r }: { result: DeepAnalysis }) {
             ) : (
               <>
                 <span className={toneText.red}>{t("deep.criticalCount", { n: r.critical_count })}</span>
-                <span className={toneText.yellow}>{t("deep.warningCount", { n: r.warning_count })}</span>
-                <span className={toneText.blue}>{t("deep.infoCount", { n: r.info_count })}</span>
+                <span className={toneText.yellow}>{t("deep.warningCount", { n: r.warning_count, count: r.warning_count })}</span>
+                <span className={toneText.blue}>{t("deep.infoCount", { n: r.info_count, count: r.info_count })}</span>
               </>
             )}
           </div>
