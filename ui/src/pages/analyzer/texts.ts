@@ -256,10 +256,8 @@ const en: typeof ru = {
     outOf: "/ 100",
     gauge: "System health score",
     criticalCount: "{{n}} critical",
-    warningCount_one: "{{n}} warning",
-    warningCount_other: "{{n}} warnings",
-    infoCount_one: "{{n}} recommendation",
-    infoCount_other: "{{n}} recommendations",
+    warningCount: "{{n}} warnings",
+    infoCount: "{{n}} recommendations",
     allFine: "All good",
     badgeCritical: "Critical",
     badgeWarning: "Warning",
@@ -268,4 +266,8 @@ const en: typeof ru = {
   },
 };
 
-export const texts = { ru, en };
+// English counts have a singular form; i18next picks `_one` for a count of 1 and falls back to the
+// plain key otherwise (the Russian texts are used as they stand).
+const enSingular = { warningCount_one: "{{n}} warning", infoCount_one: "{{n}} recommendation" };
+
+export const texts = { ru, en: { ...en, deep: { ...en.deep, ...enSingular } } };
