@@ -1,5 +1,7 @@
 // The readers and writers against hostile or unusual files: special files, huge files, links,
-// modes, read-only files, leftovers of killed writes, concurrent and foreign edits.
+// modes, read-only files, leftovers of killed writes, concurrent and foreign edits. These are
+// POSIX file types and modes, so the suite runs where they exist.
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -291,3 +293,5 @@ TEST(ConcurrentEdits, AFileChangedMeanwhileIsReadAgainOnceThenRefused) {
 
 }  // namespace
 }  // namespace halvex::test
+
+#endif  // _WIN32
