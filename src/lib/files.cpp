@@ -38,6 +38,17 @@ std::string errno_text(int e) { return os_message(std::error_code(e, std::generi
 
 #ifdef _WIN32
 std::string win_error_text(DWORD e) { return os_message(std::error_code(static_cast<int>(e), std::system_category())); }
+// A file that cannot be opened for reading answers with the C library's texts, as on every other
+// system: a missing file (or folder) is "No such file or directory (os error 2)".
+std::string open_error_text(DWORD e) {
+  switch (e) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND: return errno_text(ENOENT);
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION: return errno_text(EACCES);
+    default: return win_error_text(e);
+  }
+}
 uint64_t current_pid() { return GetCurrentProcessId(); }
 bool process_alive(uint64_t pid) {
   if (pid == current_pid()) return true;
@@ -209,7 +220,7 @@ Result<FileRead> read_file_stamped(const fs::path& p, uint64_t max_bytes) {
     if (fs::is_directory(p, dir_ec)) return fail(errno_text(EISDIR));
     HANDLE h = CreateFileW(p.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return fail(win_error_text(GetLastError()));
+    if (h == INVALID_HANDLE_VALUE) return fail(open_error_text(GetLastError()));
     struct Closer {
       HANDLE h;
       ~Closer() { CloseHandle(h); }

@@ -73,6 +73,9 @@ class LoopbackServer {
     for (;;) {
       SOCKET c = accept(listener_, nullptr, nullptr);
       if (c == INVALID_SOCKET) return;
+      // A client that refuses an answer stops reading; the send must not wait for it forever.
+      DWORD send_timeout_ms = 3000;
+      setsockopt(c, SOL_SOCKET, SO_SNDTIMEO, reinterpret_cast<const char*>(&send_timeout_ms), sizeof send_timeout_ms);
       std::string req;
       char buf[4096];
       while (req.find("\r\n\r\n") == std::string::npos) {
