@@ -1,6 +1,12 @@
 #pragma once
-// A simulated machine with one Steam install, CS2 in it and one player profile.
+// A simulated machine with one Steam install, CS2 in it and one player profile, and serve mode
+// running on it.
+#include <memory>
+#include <thread>
+
+#include "app/serve.h"
 #include "common/test_support.h"
+#include "platform/sim/sim_platform.h"
 
 namespace halvex::test {
 
@@ -27,6 +33,29 @@ struct SteamFixture {
     write_text(f, machine().dump());
     return f;
   }
+};
+
+// Serve mode on the fixture's machine, on a free loopback port, for the length of one test.
+class RunningServeTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform = sim(fixture.machine());
+    server = std::make_unique<ServeServer>(*platform);
+    auto bound = server->bind(0);
+    ASSERT_TRUE(bound) << bound.error();
+    port = *bound;
+    runner = std::thread([this] { server->run(); });
+  }
+  void TearDown() override {
+    server->stop();
+    runner.join();
+  }
+
+  SteamFixture fixture;
+  std::unique_ptr<platform::SimPlatform> platform;
+  std::unique_ptr<ServeServer> server;
+  std::thread runner;
+  int port = 0;
 };
 
 }  // namespace halvex::test

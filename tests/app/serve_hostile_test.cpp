@@ -65,27 +65,9 @@ size_t count_of(std::string_view hay, std::string_view needle) {
   return n;
 }
 
-class HostileClients : public ::testing::Test {
+class HostileClients : public RunningServeTest {
  protected:
-  void SetUp() override {
-    platform = sim(fixture.machine());
-    server = std::make_unique<ServeServer>(*platform);
-    auto bound = server->bind(0);
-    ASSERT_TRUE(bound) << bound.error();
-    port = *bound;
-    runner = std::thread([this] { server->run(); });
-  }
-  void TearDown() override {
-    server->stop();
-    runner.join();
-  }
   std::string host() const { return "127.0.0.1:" + std::to_string(port); }
-
-  SteamFixture fixture;
-  std::unique_ptr<platform::SimPlatform> platform;
-  std::unique_ptr<ServeServer> server;
-  std::thread runner;
-  int port = 0;
 };
 
 TEST_F(HostileClients, CommandsAreAnsweredWhileSlowHeadsAndEventStreamsHoldConnections) {

@@ -28,21 +28,8 @@ using namespace std::chrono_literals;
 
 std::string nested(int depth) { return std::string(depth, '[') + std::string(depth, ']'); }
 
-class ServeTest : public ::testing::Test {
+class ServeTest : public RunningServeTest {
  protected:
-  void SetUp() override {
-    platform = sim(fixture.machine());
-    server = std::make_unique<ServeServer>(*platform);
-    auto bound = server->bind(0);
-    ASSERT_TRUE(bound) << bound.error();
-    port = *bound;
-    runner = std::thread([this] { server->run(); });
-  }
-  void TearDown() override {
-    server->stop();
-    runner.join();
-  }
-
   std::optional<HttpReply> get(const std::string& path, const Headers& headers = {}) const {
     return http_request(port, "GET", path, headers);
   }
@@ -58,12 +45,6 @@ class ServeTest : public ::testing::Test {
     EXPECT_EQ(r->status, 200) << r->body;
     return Json::parse(r->body);
   }
-
-  SteamFixture fixture;
-  std::unique_ptr<platform::SimPlatform> platform;
-  std::unique_ptr<ServeServer> server;
-  std::thread runner;
-  int port = 0;
 };
 
 TEST_F(ServeTest, TokenIsLongRandomAndUrlSafe) {
