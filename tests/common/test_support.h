@@ -49,6 +49,16 @@ inline void write_text(const fs::path& p, std::string_view text) {
   std::ofstream(p, std::ios::binary) << text;
 }
 
+// Text as UTF-16 little-endian with its byte-order mark (ASCII input only).
+inline std::string utf16le(std::string_view ascii) {
+  std::string out = "\xFF\xFE";
+  for (char c : ascii) out += c, out += '\0';
+  return out;
+}
+
+// U+FFFD, what an undecodable byte reads as.
+inline const std::string kFFFD = "\xEF\xBF\xBD";
+
 inline std::string read_text(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});

@@ -10,15 +10,6 @@
 namespace halvex::test {
 namespace {
 
-// Text as UTF-16 little-endian with its byte-order mark (ASCII input only).
-std::string utf16le(std::string_view ascii) {
-  std::string out = "\xFF\xFE";
-  for (char c : ascii) out += c, out += '\0';
-  return out;
-}
-
-const std::string kFFFD = "\xEF\xBF\xBD";
-
 // Each reader over one small file: what it yields, by raw key.
 TEST(Readers, RealWorldShapes) {
   struct Case {

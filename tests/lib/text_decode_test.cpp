@@ -1,19 +1,14 @@
 // Bytes of real files made text for reading: marks, UTF-16 and stray bytes.
 #include <gtest/gtest.h>
 
+#include "common/test_support.h"
 #include "lib/text.h"
 
 namespace halvex::text {
 namespace {
 
-// Text as UTF-16 little-endian with its byte-order mark (ASCII input only).
-std::string utf16le(std::string_view ascii) {
-  std::string out = "\xFF\xFE";
-  for (char c : ascii) out += c, out += '\0';
-  return out;
-}
-
-const std::string kFFFD = "\xEF\xBF\xBD";
+using test::kFFFD;
+using test::utf16le;
 
 TEST(DecodeForReading, Table) {
   struct Case {
