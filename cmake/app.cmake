@@ -105,6 +105,7 @@ add_library(halvex_app STATIC src/app/assets.cpp src/app/http_server.cpp src/app
                               src/app/win/browser_choice.cpp)
 target_link_libraries(halvex_app PUBLIC halvex_cli)
 if(WIN32)
+  target_sources(halvex_app PRIVATE src/app/win/session_window.cpp)
   target_link_libraries(halvex_app PUBLIC ws2_32 bcrypt)
 endif()
 if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")

@@ -48,12 +48,19 @@ if(WIN32)
   add_executable(stand_in_browser tests/platform/windows/stand_in_browser.cpp)
   target_link_libraries(stand_in_browser PRIVATE winhttp)
   target_link_options(stand_in_browser PRIVATE -municode)
+  # Plays the end of the Windows session for serve (scripts/test.d/40-windows).
+  add_executable(end_session tests/platform/windows/end_session.cpp)
 endif()
 
-# A stand-in for the NVIDIA management library, exporting the few functions the Linux platform
-# loads at run time (tests/platform/linux/nvml_test.cpp).
-if(TARGET test_platform_linux)
-  add_library(nvml_standin SHARED ${CMAKE_SOURCE_DIR}/tests/platform/linux/nvml_standin.cpp)
-  target_compile_definitions(test_platform_linux PRIVATE HALVEX_NVML_STANDIN="$<TARGET_FILE:nvml_standin>")
-  add_dependencies(test_platform_linux nvml_standin)
-endif()
+# A stand-in for the NVIDIA management library, exporting the few functions the platforms load at
+# run time (tests/platform/{linux,windows}/nvml_test.cpp).
+foreach(platform_test test_platform_linux test_platform_windows)
+  if(TARGET ${platform_test})
+    add_library(nvml_standin SHARED ${CMAKE_SOURCE_DIR}/tests/common/nvml_standin.cpp)
+    if(WIN32)
+      target_link_options(nvml_standin PRIVATE -static)
+    endif()
+    target_compile_definitions(${platform_test} PRIVATE HALVEX_NVML_STANDIN="$<TARGET_FILE:nvml_standin>")
+    add_dependencies(${platform_test} nvml_standin)
+  endif()
+endforeach()

@@ -24,6 +24,9 @@
 #include "app/http_server.h"
 #include "app/page_policy.h"
 #include "lib/worker_pool.h"
+#ifdef _WIN32
+#include "app/win/session_window.h"
+#endif
 
 namespace halvex {
 
@@ -333,7 +336,15 @@ int run_serve(platform::Platform& p, int port) {
 #ifdef _WIN32
   g_serving = &server;
   SetConsoleCtrlHandler(on_console_event, TRUE);
-  runner.join();
+  {
+    // halvex.exe serve has no console: the end of the Windows session is its only stop signal.
+    window::SessionWatch session_watch([&] {
+      std::cerr << "halvex: the Windows session is ending; stopping" << std::endl;
+      server.stop();
+      for (int i = 0; i < 100 && !finished; ++i) Sleep(50);
+    });
+    runner.join();
+  }
   g_serving = nullptr;
 #else
   const timespec tick{0, 200'000'000};

@@ -2,6 +2,7 @@
 
 #include "lib/files.h"  // append_utf8
 
+#include <cerrno>
 #include <climits>
 #include <cstdint>
 #include <cstring>
@@ -10,6 +11,7 @@
 #ifdef _WIN32
 #include <windows.h>
 #else
+#include <iconv.h>
 #include <locale.h>
 #include <wctype.h>
 #endif
@@ -355,6 +357,62 @@ std::optional<std::string> decode_ansi(std::string_view bytes) {
   (void)bytes;
   return std::nullopt;
 #endif
+}
+
+std::optional<std::string> decode_code_page(std::string_view bytes, unsigned code_page) {
+  if (bytes.empty()) return std::string();
+#ifdef _WIN32
+  if (bytes.size() > static_cast<size_t>(INT_MAX) || !IsValidCodePage(code_page)) return std::nullopt;
+  const int in = static_cast<int>(bytes.size());
+  int wide = MultiByteToWideChar(code_page, MB_ERR_INVALID_CHARS, bytes.data(), in, nullptr, 0);
+  if (wide <= 0) return std::nullopt;
+  std::wstring w(static_cast<size_t>(wide), L'\0');
+  MultiByteToWideChar(code_page, MB_ERR_INVALID_CHARS, bytes.data(), in, w.data(), wide);
+  int len = WideCharToMultiByte(CP_UTF8, 0, w.data(), wide, nullptr, 0, nullptr, nullptr);
+  if (len <= 0) return std::nullopt;
+  std::string out(static_cast<size_t>(len), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, w.data(), wide, out.data(), len, nullptr, nullptr);
+  return out;
+#else
+  // The C library's converters know the Windows code pages by the same numbers.
+  std::string name = "CP" + std::to_string(code_page);
+  iconv_t cd = iconv_open("UTF-8", name.c_str());
+  if (cd == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
+  std::string out;
+  std::string in_copy(bytes);
+  char* in = in_copy.data();
+  size_t in_left = in_copy.size();
+  char buf[4096];
+  bool ok = true;
+  while (in_left > 0) {
+    char* o = buf;
+    size_t o_left = sizeof buf;
+    size_t r = iconv(cd, &in, &in_left, &o, &o_left);
+    out.append(buf, static_cast<size_t>(o - buf));
+    if (r == static_cast<size_t>(-1) && errno != E2BIG) {
+      ok = false;
+      break;
+    }
+  }
+  iconv_close(cd);
+  if (!ok) return std::nullopt;
+  return out;
+#endif
+}
+
+unsigned console_code_page() {
+#ifdef _WIN32
+  return GetOEMCP();
+#else
+  return 0;
+#endif
+}
+
+std::string decode_tool_output(std::string_view bytes, unsigned code_page) {
+  if (valid_utf8(bytes)) return std::string(bytes);
+  if (code_page != 0)
+    if (auto text = decode_code_page(bytes, code_page)) return *text;
+  return utf8_lossy(bytes);
 }
 
 }  // namespace halvex::text

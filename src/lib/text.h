@@ -87,4 +87,17 @@ bool has_utf16_bom(std::string_view bytes);
 // code page (outside Windows) or a byte has no meaning in it.
 std::optional<std::string> decode_ansi(std::string_view bytes);
 
+// Bytes in a Windows code page (866, 850, …) as UTF-8, exactly; none where the code page is not
+// known here or a byte has no meaning in it.
+std::optional<std::string> decode_code_page(std::string_view bytes, unsigned code_page);
+
+// The code page console tools print in here: the OEM code page on Windows (a tool started without
+// a window gets a console of its own, in that code page); 0 elsewhere.
+unsigned console_code_page();
+
+// What a console tool printed, as UTF-8: kept when the bytes are valid UTF-8 (ASCII among it),
+// else read in that code page (tools on non-English Windows print in it), else every
+// undecodable sequence becomes U+FFFD.
+std::string decode_tool_output(std::string_view bytes, unsigned code_page);
+
 }  // namespace halvex::text

@@ -1,5 +1,9 @@
 #include "lib/worker_pool.h"
 
+#ifdef _WIN32
+#include <objbase.h>
+#endif
+
 namespace halvex {
 
 WorkerPool::WorkerPool(size_t max_threads) : max_threads_(max_threads ? max_threads : 1) {}
@@ -24,7 +28,23 @@ void WorkerPool::submit(std::function<void()> task) {
   cv_.notify_one();
 }
 
+size_t WorkerPool::thread_count() {
+  std::lock_guard lock(mutex_);
+  return threads_.size();
+}
+
 void WorkerPool::worker_loop() {
+#ifdef _WIN32
+  // Tasks use WMI and the shell, which need COM on their thread; set up here and released when
+  // the loop ends, before the thread does (not in a thread-local destructor, whose order at thread
+  // exit is not ours to choose).
+  struct Com {
+    HRESULT hr = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+    ~Com() {
+      if (SUCCEEDED(hr)) CoUninitialize();
+    }
+  } com;
+#endif
   std::unique_lock lock(mutex_);
   for (;;) {
     ++idle_;

@@ -19,6 +19,8 @@ class WorkerPool {
   WorkerPool& operator=(const WorkerPool&) = delete;
 
   void submit(std::function<void()> task);
+  // Threads started so far.
+  size_t thread_count();
 
  private:
   void worker_loop();

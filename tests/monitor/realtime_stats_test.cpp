@@ -2,11 +2,16 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <functional>
+#include <future>
+#include <map>
+#include <mutex>
 #include <thread>
 
 #include "commands/monitor/realtime_stats.h"
 #include "lib/slot_lock.h"
+#include "lib/worker_pool.h"
 #include "common/forwarding_platform.h"
 #include "common/test_support.h"
 #include "platform/wql.h"
@@ -316,6 +321,149 @@ TEST(RealtimeStats, CallersArrivingDuringASampleShareIt) {
   ASSERT_TRUE(later.has_value());
   EXPECT_EQ(platform.samples, 2);
   EXPECT_GT(later->timestamp_ms, answers[0]->timestamp_ms);
+}
+
+// Counts connections and queries per namespace, and can hold nvidia-smi as a hung driver does.
+class WatchedPlatform final : public test::ForwardingPlatform {
+ public:
+  explicit WatchedPlatform(platform::SimPlatform& sim) : ForwardingPlatform(sim), sim_(sim) {}
+  Result<std::unique_ptr<platform::WmiConnection>> wmi_connect(std::string_view ns) override {
+    std::lock_guard lock(mutex);
+    ++connects[std::string(ns)];
+    auto c = inner_.wmi_connect(ns);
+    if (!c) return c;
+    return std::unique_ptr<platform::WmiConnection>(new Counted(std::move(*c), *this, std::string(ns)));
+  }
+  Result<platform::ProcessOutput> run(std::string_view program, const std::vector<std::string>& args) override {
+    {
+      std::unique_lock lock(mutex);
+      if (program == "nvidia-smi" && hold) {
+        ++held;
+        released.wait_for(lock, std::chrono::seconds(20), [&] { return !hold; });
+      }
+    }
+    return inner_.run(program, args);
+  }
+  void release() {
+    {
+      std::lock_guard lock(mutex);
+      hold = false;
+    }
+    released.notify_all();
+  }
+  void advance(uint64_t ms) { sim_.advance_ms(ms); }
+
+  std::mutex mutex;
+  std::condition_variable released;
+  bool hold = false;
+  std::atomic<int> held{0};
+  std::map<std::string, int> connects;
+  std::map<std::string, int> queries;  // "namespace|query"
+
+ private:
+  struct Counted final : platform::WmiConnection {
+    Counted(std::unique_ptr<platform::WmiConnection> inner, WatchedPlatform& owner, std::string ns)
+        : inner(std::move(inner)), owner(owner), ns(std::move(ns)) {}
+    Result<std::vector<platform::WmiRow>> query(std::string_view wql) override {
+      {
+        std::lock_guard lock(owner.mutex);
+        ++owner.queries[ns + "|" + std::string(wql)];
+      }
+      return inner->query(wql);
+    }
+    std::unique_ptr<platform::WmiConnection> inner;
+    WatchedPlatform& owner;
+    std::string ns;
+  };
+  platform::SimPlatform& sim_;
+};
+
+Json smart_rows(int celsius) {
+  Json arr = Json::array();
+  for (int b : {0, 0, 194, 0, 0, 100, 100, celsius, 0, 0, 0, 0, 0, 0}) arr.push_back({{"u8", b}});
+  return {{{"VendorSpecific", {{"arr", arr}}}}};
+}
+
+TEST(RealtimeStats, ConnectionsAreKeptAndFailuresRetriedMinutesLater) {
+  const std::string cimv2 = "ROOT\\CIMV2|", smart = "root\\wmi|" + std::string(wql::kFailurePredictData);
+  struct Machine {
+    Json smart;  // null: root\wmi refuses the connection
+    Json expected_celsius;
+    int sensor_connects;  // in the first 5 minutes
+  } machines[] = {
+      {smart_rows(41), 41.0, 0},  // the drive answers: no hardware monitor needed
+      {nullptr, nullptr, 1},      // no drive data and no monitor installed: each failure remembered
+  };
+  for (const auto& machine : machines) {
+    Json m = full_machine();
+    m["wmi"]["root\\wmi"] = machine.smart.is_null() ? Json() : Json{{wql::kFailurePredictData, machine.smart}};
+    m["wmi"]["ROOT\\CIMV2"].erase(wql::kGpuEngine);  // a counter class this system lacks
+    auto sim = test::sim(Json::parse(m.dump()));
+    WatchedPlatform platform(*sim);
+    NullEmitter emitter;
+    Context ctx(platform, emitter);
+    auto sample = [&] {
+      auto s = get_realtime_stats(ctx);
+      EXPECT_TRUE(s.has_value());
+      platform.advance(1000);
+      return s ? s->to_json() : Json();
+    };
+    // A minute and a half of the page's polling.
+    for (int i = 0; i < 90; ++i) {
+      Json s = sample();
+      EXPECT_EQ(s["nvme_temp_celsius"], machine.expected_celsius) << i;
+      EXPECT_EQ(s["gpu_vram_used_mb"], 2048) << i;
+    }
+    EXPECT_EQ(platform.connects["ROOT\\CIMV2"], 1);
+    EXPECT_EQ(platform.queries[cimv2 + std::string(wql::kPageFileUsage)], 90);
+    EXPECT_EQ(platform.queries[cimv2 + std::string(wql::kGpuEngine)], 1);
+    EXPECT_EQ(platform.connects["root\\wmi"], 1);
+    EXPECT_EQ(platform.queries[smart], machine.smart.is_null() ? 0 : 2);  // the drive is read once a minute
+    EXPECT_EQ(platform.connects["root\\OpenHardwareMonitor"], machine.sensor_connects);
+
+    platform.advance(5 * 60 * 1000);  // the failed sources are asked again
+    sample();
+    EXPECT_EQ(platform.queries[cimv2 + std::string(wql::kGpuEngine)], 2);
+    EXPECT_EQ(platform.connects["root\\wmi"], machine.smart.is_null() ? 2 : 1);
+    EXPECT_EQ(platform.connects["root\\OpenHardwareMonitor"], 2 * machine.sensor_connects);
+  }
+}
+
+TEST(RealtimeStats, ABusySamplerAnswersItsPreviousSample) {
+  Json m = full_machine();
+  m["programs"]["nvidia-smi"] = Json::array({{{"exit", 0}, {"stdout", "45, 61, 3120, 12282\n"}}});
+  auto sim = test::sim(Json::parse(m.dump()));
+  WatchedPlatform platform(*sim);
+  NullEmitter emitter;
+  Context ctx(platform, emitter);
+  auto previous = get_realtime_stats(ctx);
+  ASSERT_TRUE(previous.has_value());
+
+  WorkerPool pool;
+  {
+    std::lock_guard lock(platform.mutex);
+    platform.hold = true;
+  }
+  std::promise<Result<RealtimeStats>> blocked;
+  pool.submit([&] { blocked.set_value(get_realtime_stats(ctx)); });
+  while (platform.held == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+
+  // The page keeps polling once a second while nvidia-smi hangs: every poll answers at once.
+  for (int i = 0; i < 20; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));  // the worker of the last poll is idle again
+    std::promise<Result<RealtimeStats>> answer;
+    pool.submit([&] { answer.set_value(get_realtime_stats(ctx)); });
+    auto a = answer.get_future().get();
+    ASSERT_TRUE(a.has_value()) << a.error();
+    EXPECT_EQ(a->to_json(), previous->to_json());
+  }
+  EXPECT_LE(pool.thread_count(), 2u);
+
+  platform.release();
+  auto fresh = blocked.get_future().get();
+  ASSERT_TRUE(fresh.has_value());
+  EXPECT_EQ(fresh->to_json()["gpu_usage_percent"], 45.0);
+  EXPECT_EQ(platform.held, 1);
 }
 
 TEST(SlotLock, AHolderThatThrowsBreaksTheLock) {

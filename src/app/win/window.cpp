@@ -16,6 +16,7 @@
 #include "app/serve.h"
 #include "app/win/browser_choice.h"
 #include "app/win/native_calls.h"
+#include "app/win/session_window.h"
 #include "platform/windows/windows_services.h"
 
 namespace halvex {
@@ -126,26 +127,6 @@ BOOL WINAPI on_console_event(DWORD) {
   return TRUE;
 }
 
-// A hidden top-level window: only those receive the end-of-session messages.
-LRESULT CALLBACK session_window(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-  if (msg == WM_QUERYENDSESSION) return TRUE;
-  if (msg == WM_ENDSESSION) {
-    if (wp && g_session) g_session->end();
-    return 0;
-  }
-  return DefWindowProcW(hwnd, msg, wp, lp);
-}
-
-HWND make_session_window() {
-  WNDCLASSW wc{};
-  wc.lpfnWndProc = session_window;
-  wc.hInstance = GetModuleHandleW(nullptr);
-  wc.lpszClassName = L"HalvexSession";
-  RegisterClassW(&wc);
-  return CreateWindowExW(0, wc.lpszClassName, L"Halvex", WS_OVERLAPPED, 0, 0, 0, 0, nullptr, nullptr, wc.hInstance,
-                         nullptr);
-}
-
 // Waits for any of the handles, pumping the thread's messages meanwhile; returns its index.
 DWORD wait_pumping(const std::vector<HANDLE>& handles) {
   for (;;) {
@@ -195,7 +176,7 @@ int run_desktop(platform::Platform& p, int, char**) {
   session.stop = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   g_session = &session;
   SetConsoleCtrlHandler(on_console_event, TRUE);
-  HWND session_hwnd = make_session_window();
+  window::SessionWatch session_watch([&session] { session.end(); });
   std::thread runner([&] { server.run(); });
 
   // The page learns from the address that the browser's own frame has the window buttons.
@@ -264,7 +245,6 @@ int run_desktop(platform::Platform& p, int, char**) {
     // A session end leaves the box open; the process ends with it.
     if (box.joinable()) box.detach();
   }
-  if (session_hwnd) DestroyWindow(session_hwnd);
   CloseHandle(instance);
   return status;
 }

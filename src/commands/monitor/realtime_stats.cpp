@@ -4,6 +4,7 @@
 #include <future>
 #include <map>
 #include <mutex>
+#include <set>
 
 #include "lib/slot_lock.h"
 #include "lib/text.h"
@@ -21,23 +22,84 @@ constexpr std::string_view kCimv2 = "ROOT\\CIMV2";
 
 constexpr uint64_t kMiB = 1048576;
 
-// The sampler's long-lived figures object, created on the first call, and the sample being taken:
-// callers that arrive while it is taken wait for it and share its answer instead of queueing for
-// windows of their own. Still one sampler, one sample at a time.
+// A source that failed is asked again only after this long: a namespace that is missing (no
+// hardware monitor installed) or refused (root\wmi without administrator rights) would otherwise
+// fail, and be logged by the system, every second.
+constexpr uint64_t kRetryFailedMs = 5 * 60 * 1000;
+// Drive temperatures change slowly, and the self-monitoring query is the costliest one.
+constexpr uint64_t kSmartEveryMs = 60 * 1000;
+
+bool due(uint64_t now, uint64_t not_before) {
+  // A clock set back by more than the wait does not postpone the retry further.
+  return now >= not_before || not_before - now > kRetryFailedMs;
+}
+
+// One WMI namespace, connected on first use and kept for the sampler's life.
+class KeptNamespace {
+ public:
+  explicit KeptNamespace(std::string_view ns) : ns_(ns) {}
+
+  // The query's rows; none when the namespace or the query failed now or within the retry wait.
+  std::optional<std::vector<WmiRow>> query(platform::Platform& p, std::string_view wql, uint64_t now) {
+    auto failed = failed_queries_.find(wql);
+    if (failed != failed_queries_.end() && !due(now, failed->second)) return std::nullopt;
+    if (!connected(p, now)) return std::nullopt;
+    auto r = conn_->query(wql);
+    if (!r) {
+      failed_queries_.insert_or_assign(std::string(wql), now + kRetryFailedMs);
+      // A query that answered on this connection before and fails now points at the connection
+      // (the service restarted): the next use reconnects. One that never answered is itself the
+      // fault (a class this system lacks, a refusal).
+      if (answered_.contains(wql)) {
+        conn_.reset();
+        answered_.clear();
+      }
+      return std::nullopt;
+    }
+    if (failed != failed_queries_.end()) failed_queries_.erase(failed);
+    answered_.emplace(wql);
+    return std::move(*r);
+  }
+
+ private:
+  bool connected(platform::Platform& p, uint64_t now) {
+    if (conn_) return true;
+    if (retry_at_ && !due(now, *retry_at_)) return false;
+    auto c = p.wmi_connect(ns_);
+    if (!c) {
+      retry_at_ = now + kRetryFailedMs;
+      return false;
+    }
+    retry_at_.reset();
+    conn_ = std::move(*c);
+    return true;
+  }
+
+  std::string ns_;
+  std::unique_ptr<platform::WmiConnection> conn_;
+  std::optional<uint64_t> retry_at_;
+  std::map<std::string, uint64_t, std::less<>> failed_queries_;
+  std::set<std::string, std::less<>> answered_;  // on the current connection
+};
+
+// The sampler's long-lived state, created on the first call: the figures object, the WMI
+// namespaces, the last drive reading, and the sample being taken. A caller that arrives while a
+// sample is taken answers the previous one (a hung tool must not hold a worker per second), or,
+// before there is one, waits for it and shares its answer. Still one sample at a time.
 struct SamplerSlot {
   SlotLock lock;
   std::unique_ptr<platform::SystemMonitor> monitor;
+  KeptNamespace cimv2{kCimv2};
+  KeptNamespace smart{"root\\wmi"};
+  KeptNamespace sensors{"root\\OpenHardwareMonitor"};
+  std::optional<uint64_t> smart_read_at;
+  std::optional<float> smart_celsius;
+
   std::mutex flight_mutex;
   std::optional<std::shared_future<Result<RealtimeStats>>> in_flight;
+  std::optional<RealtimeStats> previous;
   size_t sharing = 0;  // callers waiting for in_flight
 };
-
-std::optional<std::vector<WmiRow>> rows_of(platform::WmiConnection* conn, std::string_view wql) {
-  if (!conn) return std::nullopt;
-  auto r = conn->query(wql);
-  if (!r) return std::nullopt;
-  return std::move(*r);
-}
 
 }  // namespace
 
@@ -217,13 +279,12 @@ Result<RealtimeStats> take_sample(Context& ctx, SamplerSlot& slot) {
     mon.refresh_cpu();
     s.cpu_usage_percent = mon.cpu_usage_percent();
 
-    auto cimv2 = p.wmi_connect(kCimv2);
-    platform::WmiConnection* conn = cimv2 ? cimv2->get() : nullptr;
+    const uint64_t now = p.now_ms();
+    auto cimv2 = [&](std::string_view q) { return slot.cimv2.query(p, q, now); };
 
     std::optional<uint64_t> clock;
-    if (auto max_rows = rows_of(conn, wql::kMaxClockSpeed))
-      if (auto perf_rows = rows_of(conn, wql::kProcessorPerformance))
-        clock = clock_from_counters(*max_rows, *perf_rows);
+    if (auto max_rows = cimv2(wql::kMaxClockSpeed))
+      if (auto perf_rows = cimv2(wql::kProcessorPerformance)) clock = clock_from_counters(*max_rows, *perf_rows);
     if (!clock) {
       uint64_t best = 0;
       for (const auto& c : mon.cpus()) best = std::max(best, c.mhz);
@@ -254,32 +315,33 @@ Result<RealtimeStats> take_sample(Context& ctx, SamplerSlot& slot) {
       s.gpu_temp_celsius = smi->temp;
       s.gpu_vram_used_mb = smi->vram_used_mb;
       s.gpu_vram_total_mb = smi->vram_total_mb;
-    } else if (conn) {
-      if (auto rows = rows_of(conn, wql::kGpuEngine)) s.gpu_usage_percent = gpu_engine_load(*rows);
-      if (auto rows = rows_of(conn, wql::kGpuAdapterMemory)) s.gpu_vram_used_mb = dedicated_vram_mb(*rows);
-      if (auto rows = rows_of(conn, wql::kVideoControllerMemory)) s.gpu_vram_total_mb = adapter_ram_mb(*rows);
+    } else {
+      if (auto rows = cimv2(wql::kGpuEngine)) s.gpu_usage_percent = gpu_engine_load(*rows);
+      if (auto rows = cimv2(wql::kGpuAdapterMemory)) s.gpu_vram_used_mb = dedicated_vram_mb(*rows);
+      if (auto rows = cimv2(wql::kVideoControllerMemory)) s.gpu_vram_total_mb = adapter_ram_mb(*rows);
     }
 
-    if (conn) {
-      if (auto rows = rows_of(conn, wql::kLogicalDiskRate); rows && !rows->empty()) {
-        const auto& row = rows->front();
-        constexpr float kPerMiB = 1.0f / 1048576.0f;
-        s.disk_read_mbps = static_cast<float>(wmi_unsigned(row.get("DiskReadBytesPersec")).value_or(0)) * kPerMiB;
-        s.disk_write_mbps = static_cast<float>(wmi_unsigned(row.get("DiskWriteBytesPersec")).value_or(0)) * kPerMiB;
+    if (auto rows = cimv2(wql::kLogicalDiskRate); rows && !rows->empty()) {
+      const auto& row = rows->front();
+      constexpr float kPerMiB = 1.0f / 1048576.0f;
+      s.disk_read_mbps = static_cast<float>(wmi_unsigned(row.get("DiskReadBytesPersec")).value_or(0)) * kPerMiB;
+      s.disk_write_mbps = static_cast<float>(wmi_unsigned(row.get("DiskWriteBytesPersec")).value_or(0)) * kPerMiB;
+    }
+    if (auto rows = cimv2(wql::kPageFileUsage))
+      for (const auto& row : *rows) {
+        s.pagefile_used_mb += wmi_unsigned(row.get("CurrentUsage")).value_or(0);
+        s.pagefile_total_mb += wmi_unsigned(row.get("AllocatedBaseSize")).value_or(0);
       }
-      if (auto rows = rows_of(conn, wql::kPageFileUsage))
-        for (const auto& row : *rows) {
-          s.pagefile_used_mb += wmi_unsigned(row.get("CurrentUsage")).value_or(0);
-          s.pagefile_total_mb += wmi_unsigned(row.get("AllocatedBaseSize")).value_or(0);
-        }
-    }
 
-    if (auto wmi = p.wmi_connect("root\\wmi"))
-      if (auto rows = rows_of(wmi->get(), wql::kFailurePredictData)) s.nvme_temp_celsius = smart_temperature(*rows);
+    if (!slot.smart_read_at || due(now, *slot.smart_read_at + kSmartEveryMs)) {
+      slot.smart_read_at = now;
+      auto rows = slot.smart.query(p, wql::kFailurePredictData, now);
+      slot.smart_celsius = rows ? smart_temperature(*rows) : std::nullopt;
+    }
+    s.nvme_temp_celsius = slot.smart_celsius;
     if (!s.nvme_temp_celsius)
-      if (auto ohm = p.wmi_connect("root\\OpenHardwareMonitor"))
-        if (auto rows = rows_of(ohm->get(), wql::kTemperatureSensors))
-          s.nvme_temp_celsius = sensor_drive_temperature(*rows);
+      if (auto rows = slot.sensors.query(p, wql::kTemperatureSensors, now))
+        s.nvme_temp_celsius = sensor_drive_temperature(*rows);
 
     s.timestamp_ms = p.now_ms();
     return s;
@@ -293,6 +355,7 @@ Result<RealtimeStats> get_realtime_stats(Context& ctx) {
   std::promise<Result<RealtimeStats>> taking;
   {
     std::unique_lock lock(slot.flight_mutex);
+    if (slot.in_flight && slot.previous) return *slot.previous;
     if (slot.in_flight) {
       auto shared = *slot.in_flight;
       ++slot.sharing;
@@ -309,17 +372,18 @@ Result<RealtimeStats> get_realtime_stats(Context& ctx) {
     slot.in_flight = taking.get_future().share();
   }
   // Cleared before the answer is published: a caller arriving after it takes a fresh sample.
-  auto land = [&slot] {
+  auto land = [&slot](const Result<RealtimeStats>* r) {
     std::lock_guard lock(slot.flight_mutex);
     slot.in_flight.reset();
+    if (r && r->has_value()) slot.previous = **r;
   };
   try {
     auto r = take_sample(ctx, slot);
-    land();
+    land(&r);
     taking.set_value(r);
     return r;
   } catch (...) {
-    land();
+    land(nullptr);
     taking.set_exception(std::current_exception());
     throw;
   }

@@ -33,7 +33,8 @@ struct RealtimeStats {
   static RealtimeStats from_json(const Json& j);
 };
 
-// One sample; a call that arrives while another call's sample is being taken answers that sample.
+// One sample. A call that arrives while another call's sample is being taken answers the previous
+// sample, or the one being taken when there is none yet.
 Result<RealtimeStats> get_realtime_stats(Context& ctx);
 // How many calls are waiting for the sample being taken (for tests and diagnostics).
 size_t callers_sharing_sample(Context& ctx);

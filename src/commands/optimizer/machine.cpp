@@ -21,8 +21,8 @@ Result<ProcessOutput> run_tool(Context& ctx, std::string_view program, const std
 
 bool tool_ok(const Result<ProcessOutput>& r) { return r && r->success(); }
 
-std::string out_text(const ProcessOutput& p) { return utf8_lossy(p.out); }
-std::string err_text(const ProcessOutput& p) { return utf8_lossy(p.err); }
+std::string out_text(const ProcessOutput& p) { return text::decode_tool_output(p.out, text::console_code_page()); }
+std::string err_text(const ProcessOutput& p) { return text::decode_tool_output(p.err, text::console_code_page()); }
 
 std::optional<uint32_t> read_dword(Context& ctx, Hive hive, std::string_view path, std::string_view name) {
   auto key = ctx.platform().reg_open(hive, path, RegAccess::Read);
@@ -111,12 +111,16 @@ std::optional<std::string> parse_active_scheme_guid(std::string_view output) {
 
 std::optional<uint32_t> parse_current_ac_index(std::string_view output) {
   // A range setting prints its minimum, maximum and increment in hex before the current indexes;
-  // only this line holds the value in use.
+  // only the AC line holds the value in use.
+  std::vector<uint32_t> hex;
   for (auto raw : text::split_lines(output)) {
     auto line = text::trim(raw);
-    if (text::lower_ascii(line).find("current ac power setting index") == std::string::npos) continue;
-    if (auto v = hex_after_0x(line)) return v;
+    auto v = hex_after_0x(line);
+    if (v && text::lower_ascii(line).find("current ac power setting index") != std::string::npos) return v;
+    if (v) hex.push_back(*v);
   }
+  // Localised captions: the query always ends with the AC and then the DC index.
+  if (hex.size() >= 2) return hex[hex.size() - 2];
   return std::nullopt;
 }
 

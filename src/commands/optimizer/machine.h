@@ -24,7 +24,8 @@ bool manages_machine(Context& ctx);
 Result<ProcessOutput> run_tool(Context& ctx, std::string_view program, const std::vector<std::string>& args);
 // Started and exited with code 0.
 bool tool_ok(const Result<ProcessOutput>& r);
-// Standard output / error as UTF-8 with invalid bytes replaced.
+// Standard output / error as UTF-8: UTF-8 when valid, else the console's OEM code page (Windows),
+// else with invalid bytes replaced.
 std::string out_text(const ProcessOutput& p);
 std::string err_text(const ProcessOutput& p);
 
@@ -38,9 +39,12 @@ Result<void> write_text(Context& ctx, Hive hive, std::string_view path, std::str
 
 // The power scheme GUID from `powercfg /getactivescheme` output.
 std::optional<std::string> parse_active_scheme_guid(std::string_view output);
-// The current AC index from `powercfg -query SCHEME_CURRENT SUB_PROCESSOR <setting>` output.
+// The current AC index from `powercfg -query SCHEME_CURRENT SUB_PROCESSOR <setting>` output, in
+// any language: the English caption's line, else the first of the two current-index lines that
+// end the query (AC, then DC), else the only line holding a hex word.
 std::optional<uint32_t> parse_ac_index(std::string_view output);
-// Only the "Current AC Power Setting Index" line of that output; absent without it.
+// The same without the last resort: absent unless the value in use can be told apart from the
+// range lines (minimum, maximum, increment) printed before it.
 std::optional<uint32_t> parse_current_ac_index(std::string_view output);
 // "disabled", "auto", "demand", "boot" or "system" from `sc qc` output.
 std::optional<std::string> parse_start_type(std::string_view output);

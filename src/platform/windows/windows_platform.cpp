@@ -42,4 +42,11 @@ std::optional<std::string> WindowsPlatform::env(std::string_view name) {
   return windows_impl::narrow_strict(value);
 }
 
+std::optional<NvidiaGpuFigures> WindowsPlatform::nvidia_gpu() {
+  // Loaded once and kept: initialising the library costs far more than one reading.
+  static const std::unique_ptr<windows_impl::Nvml> nvml = windows_impl::load_installed_nvml();
+  if (!nvml) return std::nullopt;
+  return nvml->first_gpu();
+}
+
 }  // namespace halvex::platform

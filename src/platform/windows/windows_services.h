@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/optional_services.h"
 #include "platform/platform.h"
 
 namespace halvex::platform::windows_impl {
@@ -47,5 +48,32 @@ std::vector<std::wstring> program_candidates(std::wstring_view program, std::wst
 // that is ended at the deadline (the run then fails) and when the program itself has exited.
 Result<ProcessOutput> run_process(std::string_view program, const std::vector<std::string>& args,
                                   std::chrono::milliseconds deadline);
+
+// The NVIDIA management library of the installed driver, loaded by full path only.
+class Nvml {
+ public:
+  // Null when the path is not absolute, the file is missing, lacks a function we use, or the
+  // library does not initialise (no driver loaded).
+  static std::unique_ptr<Nvml> load(const std::wstring& path);
+  ~Nvml();
+  Nvml(const Nvml&) = delete;
+  Nvml& operator=(const Nvml&) = delete;
+  // Adapter 0's load, temperature and memory; none when any of them cannot be read.
+  std::optional<NvidiaGpuFigures> first_gpu() const;
+
+ private:
+  struct Api;
+  Nvml(HMODULE lib, std::unique_ptr<Api> api);
+  HMODULE lib_;
+  std::unique_ptr<Api> api_;
+};
+
+// Where the driver installs nvml.dll, in order: the system folder (drivers since 2019), then
+// NVIDIA Corporation\NVSMI in Program Files. Never a relative folder.
+std::vector<std::wstring> nvml_candidates(std::wstring_view system_dir,
+                                          const std::function<std::optional<std::wstring>(const wchar_t*)>& env);
+
+// The first candidate that loads; null when none does.
+std::unique_ptr<Nvml> load_installed_nvml();
 
 }  // namespace halvex::platform::windows_impl

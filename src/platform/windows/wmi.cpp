@@ -23,7 +23,8 @@ namespace {
 constexpr std::chrono::seconds kQueryDeadline{30};
 constexpr long kRowWaitMs = 1000;
 
-// COM stays initialised for the rest of the calling thread's life; it is released at its end.
+// Threads that are not ours (the command line's main thread, a test's) get COM for the rest of
+// their life, released at their end; the pool's workers initialise it in their loop.
 struct ComThread {
   HRESULT hr = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
   ~ComThread() {
@@ -32,10 +33,22 @@ struct ComThread {
 };
 
 HRESULT com_for_this_thread() {
-  thread_local ComThread com;
-  // A thread already in a single-threaded apartment can still use WMI.
-  if (com.hr == RPC_E_CHANGED_MODE) return S_OK;
-  if (FAILED(com.hr)) return com.hr;
+  static std::once_flag mta;
+  std::call_once(mta, [] {
+    // Connections are kept across calls (the sampler's) and used from whichever worker runs the
+    // next one; they live in the multithreaded apartment, which this keeps for the process's life
+    // even when the thread that made them has ended.
+    CO_MTA_USAGE_COOKIE cookie = nullptr;
+    (void)CoIncrementMTAUsage(&cookie);
+  });
+  APTTYPE type;
+  APTTYPEQUALIFIER qualifier;
+  bool initialised = SUCCEEDED(CoGetApartmentType(&type, &qualifier)) && qualifier != APTTYPEQUALIFIER_IMPLICIT_MTA;
+  if (!initialised) {
+    thread_local ComThread com;
+    // A thread already in a single-threaded apartment can still use WMI.
+    if (FAILED(com.hr) && com.hr != RPC_E_CHANGED_MODE) return com.hr;
+  }
   static std::once_flag security;
   std::call_once(security, [] {
     // Fails harmlessly when the host already set the process's security (RPC_E_TOO_LATE).

@@ -1,5 +1,5 @@
 // GPU figures through the NVIDIA management library, checked against a stand-in library of ours
-// (nvml_standin.cpp): the same four figures nvidia-smi gives, and nvidia-smi where it cannot answer.
+// (tests/common/nvml_standin.cpp): the same four figures nvidia-smi gives, and nvidia-smi where it cannot answer.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
