@@ -48,8 +48,6 @@ if(WIN32)
   add_executable(stand_in_browser tests/platform/windows/stand_in_browser.cpp)
   target_link_libraries(stand_in_browser PRIVATE winhttp)
   target_link_options(stand_in_browser PRIVATE -municode)
-  # Plays the end of the Windows session for serve (scripts/test.d/40-windows).
-  add_executable(end_session tests/platform/windows/end_session.cpp)
 endif()
 
 # A stand-in for the NVIDIA management library, exporting the few functions the platforms load at
