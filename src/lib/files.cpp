@@ -285,6 +285,11 @@ Result<std::string> read_file(const fs::path& p, uint64_t max_bytes) {
 }
 
 Result<void> write_file_atomic(const fs::path& target, std::string_view bytes, const WriteOptions& opt) {
+  return write_file_atomic_pieces(target, std::span<const std::string_view>(&bytes, 1), opt);
+}
+
+Result<void> write_file_atomic_pieces(const fs::path& target, std::span<const std::string_view> pieces,
+                                      const WriteOptions& opt) {
   FileStamp current;
   auto where = replacement_target(target, current);
   if (!where) return fail(where.error());
@@ -295,17 +300,19 @@ Result<void> write_file_atomic(const fs::path& target, std::string_view bytes, c
 #ifdef _WIN32
   HANDLE h = CreateFileW(tmp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) return fail(win_error_text(GetLastError()));
-  size_t off = 0;
-  while (off < bytes.size()) {
-    DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size() - off, 1u << 30));
-    DWORD wrote = 0;
-    if (!WriteFile(h, bytes.data() + off, chunk, &wrote, nullptr)) {
-      auto e = GetLastError();
-      CloseHandle(h);
-      DeleteFileW(tmp.c_str());
-      return fail(win_error_text(e));
+  for (std::string_view bytes : pieces) {
+    size_t off = 0;
+    while (off < bytes.size()) {
+      DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size() - off, 1u << 30));
+      DWORD wrote = 0;
+      if (!WriteFile(h, bytes.data() + off, chunk, &wrote, nullptr)) {
+        auto e = GetLastError();
+        CloseHandle(h);
+        DeleteFileW(tmp.c_str());
+        return fail(win_error_text(e));
+      }
+      off += wrote;
     }
-    off += wrote;
   }
   if (!FlushFileBuffers(h)) {
     auto e = GetLastError();
@@ -342,14 +349,16 @@ Result<void> write_file_atomic(const fs::path& target, std::string_view bytes, c
       // Keeping root as the owner is safe (the mode above already holds); go on.
     }
   }
-  size_t off = 0;
-  while (off < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + off, bytes.size() - off);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return give_up(errno);
+  for (std::string_view bytes : pieces) {
+    size_t off = 0;
+    while (off < bytes.size()) {
+      ssize_t n = ::write(fd, bytes.data() + off, bytes.size() - off);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        return give_up(errno);
+      }
+      off += static_cast<size_t>(n);
     }
-    off += static_cast<size_t>(n);
   }
   if (::fsync(fd) != 0) return give_up(errno);
   ::close(fd);
@@ -395,6 +404,18 @@ Result<void> write_file_atomic(const fs::path& target, std::string_view bytes, c
 
 Result<void> edit_file(const fs::path& target, uint64_t max_bytes, std::string_view write_prefix,
                        const EditMaker& make) {
+  return edit_file_pieces(
+      target, max_bytes, write_prefix,
+      [&](Result<std::optional<FileRead>>& current, std::string& scratch) -> Result<std::vector<std::string_view>> {
+        auto bytes = make(std::move(current));
+        if (!bytes) return fail(bytes.error());
+        scratch = std::move(*bytes);
+        return std::vector<std::string_view>{scratch};
+      });
+}
+
+Result<void> edit_file_pieces(const fs::path& target, uint64_t max_bytes, std::string_view write_prefix,
+                              const PiecesMaker& make) {
   FileStamp ignored;
   auto where = replacement_target(target, ignored);
   // The same refusal as the write would give, before anything (a backup) is made.
@@ -416,11 +437,12 @@ Result<void> edit_file(const fs::path& target, uint64_t max_bytes, std::string_v
         current = fail(r.error());
       }
     }
-    auto bytes = make(std::move(current));
-    if (!bytes) return fail(bytes.error());
+    std::string scratch;
+    auto pieces = make(current, scratch);
+    if (!pieces) return fail(pieces.error());
     // Nothing is written after a failed read, whatever the maker made of it.
     if (read_error) return fail(std::string(write_prefix) + *read_error);
-    auto w = write_file_atomic(*where, *bytes, {.mode = std::nullopt, .expect = expect});
+    auto w = write_file_atomic_pieces(*where, *pieces, {.mode = std::nullopt, .expect = expect});
     if (w) return {};
     if (w.error() == kChangedMeanwhile && attempt == 0) continue;
     return fail(std::string(write_prefix) + w.error());
