@@ -254,7 +254,21 @@ Result<FileRead> read_file_stamped(const fs::path& p, uint64_t max_bytes) {
     if (!S_ISREG(st.st_mode)) return fail(path_text(p) + " is not a regular file");
     if (static_cast<uint64_t>(st.st_size) > max_bytes) return fail(too_large_text(p, max_bytes));
     // The size is a hint: the file may grow or shrink while it is read, and the cap still holds.
-    out.bytes.resize_and_overwrite(static_cast<size_t>(st.st_size), [](char*, size_t) { return size_t{0}; });
+    // Read straight into the string (a large file copied once more through a buffer cost as much
+    // as the read itself); whatever follows is read below.
+    int read_errno = 0;
+    out.bytes.resize_and_overwrite(static_cast<size_t>(st.st_size), [&](char* p, size_t n) {
+      size_t got = 0;
+      while (got < n) {
+        ssize_t r = ::read(fd, p + got, n - got);
+        if (r < 0 && errno == EINTR) continue;
+        if (r < 0) read_errno = errno;
+        if (r <= 0) break;
+        got += static_cast<size_t>(r);
+      }
+      return got;
+    });
+    if (read_errno) return fail(errno_text(read_errno));
     char buf[1 << 16];
     for (;;) {
       ssize_t n = ::read(fd, buf, sizeof buf);

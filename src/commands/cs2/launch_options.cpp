@@ -98,19 +98,9 @@ class BlockWalk {
   bool done() const { return first_only_ && target_; }
 
   // The open blocks are exactly Steam's path to the game's block, in any case.
-  bool in_app_block() const {
-    if (depth_ != std::size(kAppPath)) return false;
-    for (size_t i = 0; i < depth_; ++i)
-      if (!text::iequals(names_[i], kAppPath[i])) return false;
-    return true;
-  }
+  bool in_app_block() const { return depth_ == std::size(kAppPath) && on_path_[depth_ - 1]; }
   // Whether a block pushed now could still lie on that path, so that its name matters.
-  bool on_app_path() const {
-    if (depth_ >= std::size(kAppPath)) return false;
-    for (size_t i = 0; i < depth_; ++i)
-      if (!text::iequals(names_[i], kAppPath[i])) return false;
-    return true;
-  }
+  bool on_app_path() const { return depth_ < std::size(kAppPath) && (depth_ == 0 || on_path_[depth_ - 1]); }
 
   // The "{" line starting at `start`: the pending name is the last one-token line since the
   // previous "{" (one that pushed nothing had none before it either).
@@ -123,10 +113,9 @@ class BlockWalk {
       if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
       auto t = text::trim_line(line);
       if (vdf::classify(t) == vdf::LineKind::Tokens && vdf::TokenScan::count(t, 2, vdf::kEscapes) == 1) {
-        if (names_.size() == depth_) names_.emplace_back();
-        // Off the path a name is never compared, only counted.
-        if (on_app_path()) names_[depth_].assign(scan_.scan(t, vdf::kEscapes)[0]);
-        else names_[depth_].clear();
+        if (on_path_.size() == depth_) on_path_.push_back(false);
+        // Names are compared once, when pushed; off the path they are only counted.
+        on_path_[depth_] = on_app_path() && text::iequals(scan_.scan(t, vdf::kEscapes)[0], kAppPath[depth_]);
         ++depth_;
         pushed = true;
         break;
@@ -167,8 +156,9 @@ class BlockWalk {
 
   std::string_view text_;
   bool first_only_;
-  std::vector<std::string> names_;  // the stack is names_[0, depth_)
+  // The name stack as its depth and, for each level, whether the names up to it are Steam's path.
   size_t depth_ = 0;
+  std::vector<bool> on_path_;
   long braces_ = 0, app_braces_ = 0;  // every "{" and "}" counts here, named or not
   bool app_open_ = false;
   size_t last_open_next_ = 0;  // start of the line after the last "{" line
