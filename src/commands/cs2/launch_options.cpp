@@ -92,6 +92,9 @@ class BlockWalk {
   }
   // The offset of the line feed ending the line at p, or the text's size.
   size_t line_end(size_t p) const {
+    // Brace lines end a byte or two later: look there before calling memchr.
+    for (size_t e = p, stop = std::min(p + 4, text_.size()); e < stop; ++e)
+      if (text_[e] == '\n') return e;
     size_t e = find('\n', p);
     return e == kNone ? text_.size() : e;
   }
@@ -112,10 +115,11 @@ class BlockWalk {
       std::string_view line = text_.substr(s, end - 1 - s);
       if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
       auto t = text::trim_line(line);
-      if (vdf::classify(t) == vdf::LineKind::Tokens && vdf::TokenScan::count(t, 2, vdf::kEscapes) == 1) {
+      std::optional<std::string_view> name = block_name(t);
+      if (name) {
         if (on_path_.size() == depth_) on_path_.push_back(false);
         // Names are compared once, when pushed; off the path they are only counted.
-        on_path_[depth_] = on_app_path() && text::iequals(scan_.scan(t, vdf::kEscapes)[0], kAppPath[depth_]);
+        on_path_[depth_] = on_app_path() && text::iequals(*name, kAppPath[depth_]);
         ++depth_;
         pushed = true;
         break;
@@ -124,6 +128,18 @@ class BlockWalk {
     }
     ++braces_;
     if (!app_open_ && pushed && in_app_block()) app_open_ = true, app_braces_ = braces_;
+  }
+
+  // The token of a trimmed one-token line, or none for any other line.
+  std::optional<std::string_view> block_name(std::string_view t) {
+    // Most names are one quoted word with no escapes: the token is what lies between the quotes.
+    if (t.size() > 2 && t.front() == '"' && t.back() == '"') {
+      std::string_view inner = t.substr(1, t.size() - 2);
+      if (inner.find_first_of("\"\\") == std::string_view::npos) return inner;
+    }
+    if (vdf::classify(t) != vdf::LineKind::Tokens || vdf::TokenScan::count(t, 2, vdf::kEscapes) != 1)
+      return std::nullopt;
+    return scan_.scan(t, vdf::kEscapes)[0];
   }
 
   void close(size_t start, std::string_view line) {
