@@ -20,6 +20,7 @@
 #include <windows.h>
 #else
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -212,6 +213,25 @@ std::string too_large_text(const fs::path& p, uint64_t max_bytes) {
 }
 }  // namespace
 
+#ifndef _WIN32
+namespace {
+// A large fresh buffer faulted in 4 KiB at a time while read() fills it cost more than the read
+// itself (a 20 MB localconfig.vdf: 5,000 faults); huge pages make that a few dozen. Only a hint:
+// the kernel may ignore it.
+void huge_pages_hint(char* p, size_t n) {
+#ifdef MADV_HUGEPAGE
+  if (n < (4u << 20)) return;
+  const auto page = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
+  uintptr_t b = (reinterpret_cast<uintptr_t>(p) + page - 1) & ~(page - 1);
+  uintptr_t e = (reinterpret_cast<uintptr_t>(p) + n) & ~(page - 1);
+  if (e > b) ::madvise(reinterpret_cast<void*>(b), e - b, MADV_HUGEPAGE);
+#else
+  (void)p, (void)n;
+#endif
+}
+}  // namespace
+#endif
+
 Result<FileRead> read_file_stamped(const fs::path& p, uint64_t max_bytes) {
   FileRead out;
   try {
@@ -258,6 +278,7 @@ Result<FileRead> read_file_stamped(const fs::path& p, uint64_t max_bytes) {
     // as the read itself); whatever follows is read below.
     int read_errno = 0;
     out.bytes.resize_and_overwrite(static_cast<size_t>(st.st_size), [&](char* p, size_t n) {
+      huge_pages_hint(p, n);
       size_t got = 0;
       while (got < n) {
         ssize_t r = ::read(fd, p + got, n - got);
