@@ -252,7 +252,7 @@ describe("languages", () => {
   );
   // Cyrillic in the page's text, or in a label or title a screen reader reads out.
   const russianLeft = () => {
-    const found = (document.body.textContent ?? "").match(/[А-Яа-яЁё]+/g) ?? [];
+    const found: string[] = [...((document.body.textContent ?? "").match(/[А-Яа-яЁё]+/g) ?? [])];
     for (const el of document.body.querySelectorAll("[aria-label], [title], [placeholder]"))
       for (const attr of ["aria-label", "title", "placeholder"])
         if (/[А-Яа-яЁё]/.test(el.getAttribute(attr) ?? "")) found.push(`${attr}=${el.getAttribute(attr)}`);
