@@ -264,9 +264,9 @@ async function overflowIn(page: Page): Promise<string[]> {
   });
 }
 
-// Live figures that broke over more than one line ("0" above "MB/s").
-async function wrappedFigures(page: Page): Promise<string[]> {
-  return page.getByTestId("live-value").evaluateAll((els) =>
+// Figures that broke over more than one line ("0" above "MB/s", "34.6" above "cm").
+async function wrappedFigures(page: Page, testId: string): Promise<string[]> {
+  return page.getByTestId(testId).evaluateAll((els) =>
     els.filter((el) => el.getBoundingClientRect().height > parseFloat(getComputedStyle(el).lineHeight) * 1.5).map((el) => el.textContent ?? ""),
   );
 }
@@ -279,7 +279,7 @@ for (const [lang, theme] of [["en", "dark"], ["ru", "light"]] as const) {
     await expect(page.getByTestId("verdict")).toBeVisible({ timeout: 30_000 });
     await expect(page.getByTestId("processes")).toContainText("chrome.exe");
     expect(await overflowIn(page)).toEqual([]);
-    expect(await wrappedFigures(page)).toEqual([]);
+    expect(await wrappedFigures(page, "live-value")).toEqual([]);
     await page.screenshot({ path: path.join(artifacts, `wide-analyzer-live-${lang}-${theme}.png`) });
 
     await page.getByTestId("record-button").click();
@@ -294,8 +294,9 @@ for (const [lang, theme] of [["en", "dark"], ["ru", "light"]] as const) {
 
     await openRoute(page, "/");
     await expect(page.getByTestId("chips")).toBeVisible();
-    await page.waitForTimeout(1500);
+    await expect(page.getByTestId("mini-value")).toHaveCount(4);
     expect(await overflowIn(page)).toEqual([]);
+    expect(await wrappedFigures(page, "mini-value")).toEqual([]);
     await page.screenshot({ path: path.join(artifacts, `wide-dashboard-${lang}-${theme}.png`) });
   });
 }
