@@ -34,17 +34,17 @@ TEST(SessionReader, AgreesWithTheDocumentReader) {
 
   const std::vector<std::string> texts = {
       pretty_json(d.to_json()),
-      "{\"frames\":[" + fa + "," + fb + "],\"info\":" + info + "}",           // frames first
-      "{\"info\":" + info + ",\"frames\":[]}",                                 // no frames
-      "{\"info\":" + info + ",\"frames\":[" + fa + "," + bad_frame + "]}",     // a bad frame
-      "{\"frames\":[" + bad_frame + "],\"info\":{}}",                          // bad frame and bad info: info's error
+      "{\"frames\":[" + fa + "," + fb + "],\"info\":" + info + "}",         // frames first
+      "{\"info\":" + info + ",\"frames\":[]}",                              // no frames
+      "{\"info\":" + info + ",\"frames\":[" + fa + "," + bad_frame + "]}",  // a bad frame
+      "{\"frames\":[" + bad_frame + "],\"info\":{}}",                       // bad frame and bad info: info's error
       "{\"info\":" + info + ",\"frames\":[" + bad_frame + "],\"frames\":[" + fa + "]}",  // the last "frames" counts
       "{\"info\":" + info + ",\"frames\":[" + fa + "],\"frames\":5}",
       "{\"info\":" + info + ",\"frames\":{\"a\":1}}",
       "{\"info\":" + info + ",\"frames\":[[1,2]," + fa + "]}",
       "{\"info\":" + info + ",\"frames\":[5]}",
       "{\"info\":" + info + ",\"frames\":[{\"x\":{\"frames\":[1]}}]}",
-      "{\"info\":" + info + ",\"frames\":[" + fa + "]",                         // cut short
+      "{\"info\":" + info + ",\"frames\":[" + fa + "]",  // cut short
       "{\"info\":" + info + ",\"frames\":[" + fa + "]} x",
       "{\"info\":" + info + "}",
       "[1,2]",
