@@ -122,6 +122,9 @@ test("the live cards follow the moving machine, and leaving the page stops the r
     if (url.pathname.startsWith("/ipc/")) sent.push(decodeURIComponent(url.pathname.slice(5)));
   });
   await openRoute(page, "/settings");
+  // The address changes before the next page's chunk has loaded; the Analyzer (and its timers)
+  // is gone only once its cards are.
+  await expect(page.getByTestId("live-card")).toHaveCount(0);
   const sentBefore = (name: string) => sent.filter((n) => n === name).length;
   const stats = sentBefore("get_realtime_stats");
   const procs = sentBefore("get_top_processes");
