@@ -16,6 +16,7 @@ int run_desktop(platform::Platform&, int, char**) {
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -84,6 +85,79 @@ struct Shell {
   int exit_code = 0;
 };
 
+// --- start-up trace ---
+// HALVEX_STARTUP_TRACE=1 writes "startup-mark MS NAME" lines to stderr, MS counted from
+// HALVEX_TRACE_T0_US (a CLOCK_MONOTONIC time in µs, set by the desktop benchmark just before it
+// starts the process) or else from the entry of this program. The page adds its own marks.
+struct Trace {
+  bool on = false;
+  gint64 t0 = 0;
+  gint64 real_minus_mono = 0;  // page marks come as wall-clock times
+};
+Trace trace;
+
+void trace_init() {
+  gint64 now = g_get_monotonic_time();
+  trace.on = g_getenv("HALVEX_STARTUP_TRACE") != nullptr;
+  const char* t0 = g_getenv("HALVEX_TRACE_T0_US");
+  trace.t0 = t0 && *t0 ? g_ascii_strtoll(t0, nullptr, 10) : now;
+  trace.real_minus_mono = g_get_real_time() - now;
+  // Children (the web and network processes) must not inherit a clock origin meant for us.
+  g_unsetenv("HALVEX_TRACE_T0_US");
+}
+
+void mark_at(gint64 mono_us, std::string_view name) {
+  if (!trace.on) return;
+  std::fprintf(stderr, "startup-mark %.1f %.*s\n", static_cast<double>(mono_us - trace.t0) / 1000.0,
+               static_cast<int>(name.size()), name.data());
+}
+
+void mark(std::string_view name) { mark_at(g_get_monotonic_time(), name); }
+
+// Posts the page's milestones as [name, wall-clock ms] pairs: navigation timing, paint timing,
+// and each resource's fetch.
+constexpr const char* kTraceScript = R"JS(
+  (function () {
+    function post(name, at) {
+      window.webkit.messageHandlers.trace.postMessage(JSON.stringify([name, performance.timeOrigin + at]));
+    }
+    post("page: script context", performance.now());
+    document.addEventListener("DOMContentLoaded", function () { post("page: DOMContentLoaded", performance.now()); });
+    addEventListener("load", function () {
+      post("page: load", performance.now());
+      performance.getEntriesByType("resource").forEach(function (r) {
+        var name = r.name.replace(/^[a-z]+:\/\/[^/]*/, "");
+        post("page: fetch start " + name, r.fetchStart);
+        post("page: fetch end " + name, r.responseEnd);
+      });
+    });
+    // When text first reaches the DOM, and the two frames after it: the gap between the frames
+    // is the first content frame's style, layout and paint.
+    new MutationObserver(function (_, obs) {
+      if (!(document.body && document.body.innerText.trim().length > 0)) return;
+      obs.disconnect();
+      post("page: text in DOM", performance.now());
+      requestAnimationFrame(function (t1) {
+        post("page: frame after text", performance.now());
+        requestAnimationFrame(function () { post("page: second frame after text", performance.now()); });
+      });
+    }).observe(document, { childList: true, subtree: true, characterData: true });
+    try {
+      new PerformanceObserver(function (list) {
+        list.getEntries().forEach(function (e) { post("page: " + e.name, e.startTime); });
+      }).observe({ type: "paint", buffered: true });
+    } catch (e) {}
+  })();
+)JS";
+
+void on_trace_message(WebKitUserContentManager*, JSCValue* message, gpointer) {
+  g_autofree char* text = jsc_value_to_string(message);
+  Json m = Json::parse(text, nullptr, false);
+  if (!m.is_array() || m.size() != 2 || !m[0].is_string() || !m[1].is_number()) return;
+  auto at = static_cast<gint64>(m[1].get<double>() * 1000.0) - trace.real_minus_mono;
+  mark_at(at, m[0].get<std::string>());
+}
+
 // --- helpers ---
 
 std::string js_string(std::string_view text) { return json_text(Json(std::string(text))); }
@@ -120,6 +194,7 @@ void PageEmitter::emit(std::string_view name, const Json& payload) {
 void answer_asset(WebKitURISchemeRequest* request, gpointer user_data) {
   auto* shell = static_cast<Shell*>(user_data);
   const char* path = webkit_uri_scheme_request_get_path(request);
+  if (trace.on) mark(std::string("scheme request ") + (path ? path : ""));
   auto asset = assets::find(path ? path : "/");
 
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
@@ -155,6 +230,7 @@ void answer_asset(WebKitURISchemeRequest* request, gpointer user_data) {
   webkit_uri_scheme_request_finish_with_response(request, response);
   g_object_unref(response);
   g_object_unref(stream);
+  if (trace.on) mark(std::string("scheme answered ") + (path ? path : ""));
 }
 
 // --- the bridge ---
@@ -463,6 +539,8 @@ constexpr const char* kRenderProbe = R"JS(
 
 void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
   auto& s = *static_cast<Shell*>(data);
+  static constexpr const char* kEvents[] = {"load started", "load redirected", "load committed", "load finished"};
+  if (event >= WEBKIT_LOAD_STARTED && event <= WEBKIT_LOAD_FINISHED) mark(kEvents[event]);
   if (event != WEBKIT_LOAD_FINISHED) return;
   if (!s.smoke_dir.empty()) run_smoke(s);
 }
@@ -476,6 +554,7 @@ gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, char* uri, GError* erro
 
 void on_rendered(WebKitUserContentManager*, JSCValue*, gpointer data) {
   auto& s = *static_cast<Shell*>(data);
+  mark("first render");
   std::cout << "first-render-ms " << elapsed_ms(s) << std::endl;
   g_timeout_add(
       s.linger_ms,
@@ -502,6 +581,7 @@ void activate(GtkApplication* app, gpointer data) {
     gtk_window_present(s.window);
     return;
   }
+  mark("activate");
   std::string data_dir = (std::filesystem::path(g_get_user_data_dir()) / "halvex").string();
   std::string cache_dir = (std::filesystem::path(g_get_user_cache_dir()) / "halvex").string();
   // A persistent session: the page's local storage (language, theme, editors) survives restarts.
@@ -526,6 +606,14 @@ void activate(GtkApplication* app, gpointer data) {
     webkit_user_content_manager_add_script(content, probe);
     webkit_user_script_unref(probe);
   }
+  if (trace.on) {
+    webkit_user_content_manager_register_script_message_handler(content, "trace", nullptr);
+    g_signal_connect(content, "script-message-received::trace", G_CALLBACK(on_trace_message), nullptr);
+    WebKitUserScript* script = webkit_user_script_new(kTraceScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(content, script);
+    webkit_user_script_unref(script);
+  }
 
   WebKitSettings* settings = webkit_settings_new();
   webkit_settings_set_javascript_can_access_clipboard(settings, TRUE);
@@ -539,6 +627,7 @@ void activate(GtkApplication* app, gpointer data) {
   g_object_unref(content);
   g_object_unref(web);
   g_object_unref(session);
+  mark("view created");
 
   GdkRGBA background{0.014f, 0.025f, 0.086f, 1.0f};  // the dark theme's background, no white flash
   webkit_web_view_set_background_color(s.view, &background);
@@ -566,11 +655,14 @@ void activate(GtkApplication* app, gpointer data) {
   webkit_web_view_load_uri(s.view, kEntry);
   gtk_window_present(s.window);
   gtk_widget_grab_focus(GTK_WIDGET(s.view));
+  mark("window presented");
 }
 
 }  // namespace
 
 int run_desktop(platform::Platform& p, int, char**) {
+  trace_init();
+  mark("window program entered");
   // Measured (bench/desktop): GL in this process and accelerated compositing in the page's process
   // cost about 190 MiB for a page that needs neither. HALVEX_GPU=1 keeps the toolkit's defaults.
   const bool gpu = g_getenv("HALVEX_GPU") != nullptr;
@@ -580,6 +672,7 @@ int run_desktop(platform::Platform& p, int, char**) {
                  "Run `halvex serve` instead and open the address it prints in a browser.\n";
     return 2;
   }
+  mark("toolkit ready");
   Shell s(p);
   s.gpu = gpu;
   if (const char* dir = g_getenv("HALVEX_SMOKE_DIR"); dir && *dir) {
@@ -607,6 +700,7 @@ int run_desktop(platform::Platform& p, int, char**) {
         },
         &s);
   }
+  mark("event loop starting");
   char* no_args[] = {nullptr};
   int status = g_application_run(G_APPLICATION(s.app), 0, no_args);
   g_object_unref(s.app);
