@@ -131,6 +131,8 @@ def main():
         "floor-sw": ([str(floor)], dict(base, FLOOR_LINGER_MS=linger, FLOOR_SOFTWARE="1", GSK_RENDERER="cairo")),
         "halvex": ([str(halvex)], dict(base, HALVEX_EXIT_AFTER_RENDER=linger)),
         "halvex-gpu": ([str(halvex)], dict(base, HALVEX_EXIT_AFTER_RENDER=linger, HALVEX_GPU="1")),
+        # Only on request: Halvex handing the page its font stacks untrimmed, as before the trim.
+        "halvex-full-fonts": ([str(halvex)], dict(base, HALVEX_EXIT_AFTER_RENDER=linger, HALVEX_FULL_FONT_STACKS="1")),
     }
     names = [n.strip() for n in a.variants.split(",") if n.strip()]
     unknown = [n for n in names if n not in every]
@@ -185,7 +187,8 @@ def main():
             row += f"{v['peak_rss_mib_median']:>14.1f}{v['peak_pss_mib_median']:>14.1f}{v['processes']:>7}"
         print(row)
     v = results["variants"]
-    for ours, floor_name in (("halvex", "floor"), ("halvex", "floor-sw"), ("halvex-gpu", "floor")):
+    for ours, floor_name in (("halvex", "floor"), ("halvex", "floor-sw"), ("halvex-gpu", "floor"),
+                             ("halvex-full-fonts", "floor-sw"), ("halvex", "halvex-full-fonts")):
         if ours not in v or floor_name not in v:
             continue
         h, f = v[ours], v[floor_name]

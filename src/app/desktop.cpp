@@ -23,12 +23,14 @@ int run_desktop(platform::Platform&, int, char**) {
 #include <memory>
 #include <string>
 
+#include <fontconfig/fontconfig.h>
 #include <gdk/x11/gdkx.h>
 #include <gtk/gtk.h>
 #include <webkit/webkit.h>
 
 #include "app/assets.h"
 #include "app/bridge.h"
+#include "app/font_stack.h"
 #include "app/page_policy.h"
 #include "app/cli.h"
 #include "lib/files.h"
@@ -421,6 +423,56 @@ gboolean on_legacy_event(GtkEventControllerLegacy* c, GdkEvent* e, gpointer data
   return FALSE;  // the page still gets the press
 }
 
+// --- fonts ---
+
+// Which font file a family ends on with this machine's font configuration ("" when none).
+std::string font_match(std::string_view family) {
+  std::string name(family);
+  FcPattern* pattern = FcPatternCreate();
+  FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(name.c_str()));
+  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+  FcDefaultSubstitute(pattern);
+  FcResult result;
+  FcPattern* found = FcFontMatch(nullptr, pattern, &result);
+  FcPatternDestroy(pattern);
+  if (!found) return {};
+  std::string key;
+  FcChar8* file = nullptr;
+  int index = 0;
+  if (FcPatternGetString(found, FC_FILE, 0, &file) == FcResultMatch) {
+    FcPatternGetInteger(found, FC_INDEX, 0, &index);
+    key = std::string(reinterpret_cast<const char*>(file)) + "#" + std::to_string(index);
+  }
+  FcPatternDestroy(found);
+  return key;
+}
+
+// The interface declares its stacks as custom properties; the window overrides them with the
+// families that can be drawn here (see app/font_stack.h), the same fonts for fewer lookups.
+// HALVEX_FULL_FONT_STACKS=1 keeps the page's stacks (the desktop benchmark compares both).
+void add_trimmed_font_stacks(WebKitUserContentManager* content) {
+  if (!assets::interface_built() || g_getenv("HALVEX_FULL_FONT_STACKS")) return;
+  std::string rules;
+  for (const char* property : {"--font-sans", "--font-mono"}) {
+    for (const auto& e : assets::table()) {
+      if (!std::string_view(e.mime).starts_with("text/css")) continue;
+      auto stack = font_stack::declared(e.identity.view(), property);
+      if (stack.empty()) continue;
+      auto kept = font_stack::trim(stack, font_match);
+      if (kept.size() < stack.size())
+        rules += std::string(property) + ": " + font_stack::css_value(kept) + " !important; ";
+      break;
+    }
+  }
+  mark("font stacks trimmed");
+  if (rules.empty()) return;
+  std::string css = ":root { " + rules + "}";
+  WebKitUserStyleSheet* sheet = webkit_user_style_sheet_new(css.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                            WEBKIT_USER_STYLE_LEVEL_AUTHOR, nullptr, nullptr);
+  webkit_user_content_manager_add_style_sheet(content, sheet);
+  webkit_user_style_sheet_unref(sheet);
+}
+
 // --- headless modes ---
 
 void finish(Shell& s, int code) {
@@ -615,6 +667,7 @@ void activate(GtkApplication* app, gpointer data) {
     webkit_user_script_unref(script);
   }
 
+  add_trimmed_font_stacks(content);
   WebKitSettings* settings = webkit_settings_new();
   webkit_settings_set_javascript_can_access_clipboard(settings, TRUE);
   if (!s.gpu) webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
