@@ -20,6 +20,7 @@ int run_desktop(platform::Platform&, int, char**) {
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <memory>
 #include <string>
 
@@ -76,6 +77,8 @@ struct Shell {
   Press press;
   std::string csp = content_security_policy(update_origin());
   std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
+  // Worked out beside the toolkit's start (the font configuration's first load is most of it).
+  std::future<std::string> font_rules;
 
   // Headless checks: HALVEX_SMOKE_DIR=DIR runs one bridge call and saves a screenshot there;
   // HALVEX_EXIT_AFTER_RENDER=MS prints when the page has first drawn and quits MS later (the
@@ -449,9 +452,10 @@ std::string font_match(std::string_view family) {
 
 // The interface declares its stacks as custom properties; the window overrides them with the
 // families that can be drawn here (see app/font_stack.h), the same fonts for fewer lookups.
+// Returns the overriding rules, empty when nothing changes.
 // HALVEX_FULL_FONT_STACKS=1 keeps the page's stacks (the desktop benchmark compares both).
-void add_trimmed_font_stacks(WebKitUserContentManager* content) {
-  if (!assets::interface_built() || g_getenv("HALVEX_FULL_FONT_STACKS")) return;
+std::string trimmed_font_stacks() {
+  if (!assets::interface_built() || g_getenv("HALVEX_FULL_FONT_STACKS")) return {};
   std::string rules;
   for (const char* property : {"--font-sans", "--font-mono"}) {
     for (const auto& e : assets::table()) {
@@ -464,9 +468,11 @@ void add_trimmed_font_stacks(WebKitUserContentManager* content) {
       break;
     }
   }
-  mark("font stacks trimmed");
-  if (rules.empty()) return;
-  std::string css = ":root { " + rules + "}";
+  return rules.empty() ? rules : ":root { " + rules + "}";
+}
+
+void add_style_sheet(WebKitUserContentManager* content, const std::string& css) {
+  if (css.empty()) return;
   WebKitUserStyleSheet* sheet = webkit_user_style_sheet_new(css.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                                             WEBKIT_USER_STYLE_LEVEL_AUTHOR, nullptr, nullptr);
   webkit_user_content_manager_add_style_sheet(content, sheet);
@@ -667,7 +673,8 @@ void activate(GtkApplication* app, gpointer data) {
     webkit_user_script_unref(script);
   }
 
-  add_trimmed_font_stacks(content);
+  add_style_sheet(content, s.font_rules.get());
+  mark("font stacks ready");
   WebKitSettings* settings = webkit_settings_new();
   webkit_settings_set_javascript_can_access_clipboard(settings, TRUE);
   if (!s.gpu) webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
@@ -716,6 +723,7 @@ void activate(GtkApplication* app, gpointer data) {
 int run_desktop(platform::Platform& p, int, char**) {
   trace_init();
   mark("window program entered");
+  auto font_rules = std::async(std::launch::async, trimmed_font_stacks);
   // Measured (bench/desktop): GL in this process and accelerated compositing in the page's process
   // cost about 190 MiB for a page that needs neither. HALVEX_GPU=1 keeps the toolkit's defaults.
   const bool gpu = g_getenv("HALVEX_GPU") != nullptr;
@@ -727,6 +735,7 @@ int run_desktop(platform::Platform& p, int, char**) {
   }
   mark("toolkit ready");
   Shell s(p);
+  s.font_rules = std::move(font_rules);
   s.gpu = gpu;
   if (const char* dir = g_getenv("HALVEX_SMOKE_DIR"); dir && *dir) {
     s.smoke_dir = dir;
