@@ -123,11 +123,11 @@ TEST(DirNotifier, StopsCleanlyAndCallsNothingAfterwards) {
 TEST(DirNotifier, AnOverflowIsReportedAndTheFolderStaysWatched) {
   test::TempDir dir;
   Events ev;
-  // Room for about one entry: a burst of creates cannot fit.
+  // Smaller than one entry of these long names, so every batch overflows; "after.cfg" fits.
   auto n = windows_impl::make_dir_notifier(ev.handler(), 64);
   ASSERT_TRUE(n.has_value()) << n.error();
   ASSERT_TRUE((*n)->watch(dir.path()));
-  for (int i = 0; i < 200; ++i) test::write_text(dir / ("burst-with-a-long-name-" + std::to_string(i) + ".cfg"), "x");
+  for (int i = 0; i < 20; ++i) test::write_text(dir / ("burst-with-a-long-name-" + std::to_string(i) + ".cfg"), "x");
   bool overflowed = false;
   {
     std::unique_lock lock(ev.m);
@@ -137,9 +137,15 @@ TEST(DirNotifier, AnOverflowIsReportedAndTheFolderStaysWatched) {
   }
   if (!overflowed && !test::wine_gap("a burst of changes into a 64-byte notification buffer did not overflow"))
     ADD_FAILURE() << "no overflow reported";
-  // Whatever happened to the burst, the watch goes on.
-  test::write_text(dir / "after.cfg", "x");
-  EXPECT_TRUE(ev.wait_for(FsEventKind::Create, "after.cfg"));
+  // The watch goes on. A change made while the burst still overflows is lost with it, so the
+  // file is written again until a read has room for it.
+  bool seen_after = false;
+  for (int i = 0; i < 15 && !seen_after; ++i) {
+    test::write_text(dir / "after.cfg", std::to_string(i));
+    seen_after =
+        ev.wait_for(i == 0 ? FsEventKind::Create : FsEventKind::Modify, "after.cfg", 1s) || ev.any_named("after.cfg");
+  }
+  EXPECT_TRUE(seen_after);
 }
 
 TEST(DirNotifier, ShortNamesAreReportedByTheirLongName) {
