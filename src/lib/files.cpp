@@ -11,6 +11,7 @@
 #include <mutex>
 #include <new>
 #include <random>
+#include <thread>
 
 #include "lib/context.h"
 #include "platform/platform.h"
@@ -50,6 +51,32 @@ std::string open_error_text(DWORD e) {
     default: return win_error_text(e);
   }
 }
+// Moves the finished temporary file over the target. Antivirus, the search indexer and cloud-sync
+// clients open files for a moment without sharing delete; the move then fails with 5, 32 or 33
+// until they let go, so those are retried with growing pauses for about two seconds. A target
+// that is (or became) read-only is not waited for. Error: the last system code, or
+// kTargetReadOnly.
+constexpr DWORD kTargetReadOnly = 0xFFFFFFFF;
+std::expected<void, DWORD> replace_with_retries(const fs::path& tmp, const fs::path& target) {
+  constexpr auto kBudget = std::chrono::milliseconds(2000);
+  const auto start = std::chrono::steady_clock::now();
+  auto pause = std::chrono::milliseconds(10);
+  for (;;) {
+    if (MoveFileExW(tmp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return {};
+    DWORD e = GetLastError();
+    if (e == ERROR_ACCESS_DENIED) {
+      DWORD attrs = GetFileAttributesW(target.c_str());
+      if (attrs != INVALID_FILE_ATTRIBUTES && (attrs & FILE_ATTRIBUTE_READONLY))
+        return std::unexpected(kTargetReadOnly);
+    }
+    bool transient = e == ERROR_ACCESS_DENIED || e == ERROR_SHARING_VIOLATION || e == ERROR_LOCK_VIOLATION;
+    auto waited = std::chrono::steady_clock::now() - start;
+    if (!transient || waited >= kBudget) return std::unexpected(e);
+    std::this_thread::sleep_for(std::min<std::chrono::nanoseconds>(pause, kBudget - waited));
+    pause = std::min(pause * 2, std::chrono::milliseconds(250));
+  }
+}
+
 uint64_t current_pid() { return GetCurrentProcessId(); }
 bool process_alive(uint64_t pid) {
   if (pid == current_pid()) return true;
@@ -333,7 +360,8 @@ Result<void> write_file_atomic_pieces(const fs::path& target, std::span<const st
   remove_stale_temp_files(real.parent_path());
   fs::path tmp = temp_beside(real);
 #ifdef _WIN32
-  HANDLE h = CreateFileW(tmp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE h = CreateFileW(tmp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                         FILE_ATTRIBUTE_NORMAL | FILE_FLAG_WRITE_THROUGH, nullptr);
   if (h == INVALID_HANDLE_VALUE) return fail(win_error_text(GetLastError()));
   for (std::string_view bytes : pieces) {
     size_t off = 0;
@@ -416,10 +444,10 @@ Result<void> write_file_atomic_pieces(const fs::path& target, std::span<const st
     return fail(std::string(kChangedMeanwhile));
   }
 #ifdef _WIN32
-  if (!MoveFileExW(tmp.c_str(), real.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    auto e = GetLastError();
+  if (auto moved = replace_with_retries(tmp, real); !moved) {
     DeleteFileW(tmp.c_str());
-    return fail(win_error_text(e));
+    if (moved.error() == kTargetReadOnly) return fail(path_text(target) + ": the file is read-only");
+    return fail(win_error_text(moved.error()));
   }
 #else
   if (::rename(tmp.c_str(), real.c_str()) != 0) {

@@ -1,11 +1,12 @@
 #pragma once
 #include "platform/host.h"
+#include "platform/optional_services.h"
 
 namespace halvex::platform {
 
 // The platform on Windows: the registry, WMI over COM, child processes, the system counters,
 // ReadDirectoryChangesW and WinHTTP.
-class WindowsPlatform final : public HostPlatform {
+class WindowsPlatform final : public HostPlatform, public KnowsElevation {
  public:
   std::string name() const override { return "windows"; }
   Result<std::unique_ptr<WmiConnection>> wmi_connect(std::string_view ns) override;
@@ -13,6 +14,7 @@ class WindowsPlatform final : public HostPlatform {
   std::expected<std::unique_ptr<RegKey>, OsError> reg_create(Hive hive, std::string_view path) override;
   std::unique_ptr<SystemMonitor> system_monitor() override;
   std::optional<std::string> env(std::string_view name) override;
+  bool elevated() override;
 };
 
 }  // namespace halvex::platform
