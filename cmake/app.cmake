@@ -39,7 +39,7 @@ endif()
 # --- Configure ---
 if(NOT WIN32)
   find_package(PkgConfig REQUIRED)
-  pkg_check_modules(HALVEX_WEBKIT IMPORTED_TARGET webkitgtk-6.0 gtk4 x11)
+  pkg_check_modules(HALVEX_WEBKIT IMPORTED_TARGET webkitgtk-6.0 gtk4 x11 fontconfig)
 endif()
 find_program(HALVEX_NPM npm)
 
@@ -101,7 +101,7 @@ halvex_interface_variant(halvex_interface "${HALVEX_UPDATE_ORIGIN}")
 
 # Serve mode (our own HTTP server) and the table lookup; the desktop window stays in the executable
 # so that tests and serve need no GTK.
-add_library(halvex_app STATIC src/app/assets.cpp src/app/http_server.cpp src/app/serve.cpp
+add_library(halvex_app STATIC src/app/assets.cpp src/app/font_stack.cpp src/app/http_server.cpp src/app/serve.cpp
                               src/app/win/browser_choice.cpp)
 target_link_libraries(halvex_app PUBLIC halvex_cli)
 if(WIN32)

@@ -1,11 +1,16 @@
 // Reading a large profile's configuration, and rewriting a 20 MB localconfig.vdf against the
-// floor of copying the same file with cp.
+// floor of copying the same file (the cp program, and the same copy made in this process).
+//
+// `bench_config --write-localconfig DIR` writes only the 20 MB file, as DIR/userdata/ID/config/
+// localconfig.vdf, for timing whole processes (bench/config/whole_process.sh).
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <random>
 #include <string>
 
@@ -26,11 +31,32 @@ void write(const fs::path& p, const std::string& s) {
   std::ofstream(p, std::ios::binary) << s;
 }
 
+// localconfig.vdf: about 20 MB of app blocks in Steam's layout, CS2's block near the end.
+// Its own seed, so that the file written for whole-process timing is the same.
+std::string localconfig_text() {
+  std::mt19937 rng(730);
+  std::string v =
+      "\"UserLocalConfigStore\"\n{\n\t\"Software\"\n\t{\n\t\t\"Valve\"\n\t\t{\n\t\t\t\"Steam\"\n\t\t\t{\n"
+      "\t\t\t\t\"apps\"\n\t\t\t\t{\n";
+  const size_t target = 20u << 20;
+  for (int app = 10; v.size() < target; ++app) {
+    v += "\t\t\t\t\t\"" + std::to_string(app * 10) + "\"\n\t\t\t\t\t{\n";
+    v += "\t\t\t\t\t\t\"LastPlayed\"\t\t\"" + std::to_string(1600000000 + app) + "\"\n";
+    v += "\t\t\t\t\t\t\"Playtime\"\t\t\"" + std::to_string(rng() % 100000) + "\"\n";
+    v += "\t\t\t\t\t\t\"cloud\"\n\t\t\t\t\t\t{\n\t\t\t\t\t\t\t\"last_sync_state\"\t\t\"synchronized\"\n\t\t\t\t\t\t}\n";
+    v += "\t\t\t\t\t}\n";
+  }
+  v += "\t\t\t\t\t\"730\"\n\t\t\t\t\t{\n\t\t\t\t\t\t\"LaunchOptions\"\t\t\"-novid\"\n\t\t\t\t\t}\n";
+  v += "\t\t\t\t}\n\t\t\t}\n\t\t}\n\t}\n}\n";
+  return v;
+}
+
 // Inputs are generated once per process in a folder under the temp directory.
 struct Inputs {
   fs::path root;
   fs::path cfg, user, steam;
-  std::string steam_id = "76561198000000000";
+  static constexpr const char* kSteamId = "76561198000000000";
+  std::string steam_id = kSteamId;
   fs::path vdf;
   size_t config_lines = 0;
 
@@ -74,22 +100,7 @@ struct Inputs {
     video += "}";
     write(user / "cs2_video.txt", video);
 
-    // localconfig.vdf: about 20 MB of app blocks in Steam's layout, CS2's block near the end.
-    std::string v =
-        "\"UserLocalConfigStore\"\n{\n\t\"Software\"\n\t{\n\t\t\"Valve\"\n\t\t{\n\t\t\t\"Steam\"\n\t\t\t{\n"
-        "\t\t\t\t\"apps\"\n\t\t\t\t{\n";
-    const size_t target = 20u << 20;
-    for (int app = 10; v.size() < target; ++app) {
-      v += "\t\t\t\t\t\"" + std::to_string(app * 10) + "\"\n\t\t\t\t\t{\n";
-      v += "\t\t\t\t\t\t\"LastPlayed\"\t\t\"" + std::to_string(1600000000 + app) + "\"\n";
-      v += "\t\t\t\t\t\t\"Playtime\"\t\t\"" + std::to_string(rng() % 100000) + "\"\n";
-      v +=
-          "\t\t\t\t\t\t\"cloud\"\n\t\t\t\t\t\t{\n\t\t\t\t\t\t\t\"last_sync_state\"\t\t\"synchronized\"\n\t\t\t\t\t\t}\n";
-      v += "\t\t\t\t\t}\n";
-    }
-    v += "\t\t\t\t\t\"730\"\n\t\t\t\t\t{\n\t\t\t\t\t\t\"LaunchOptions\"\t\t\"-novid\"\n\t\t\t\t\t}\n";
-    v += "\t\t\t\t}\n\t\t\t}\n\t\t}\n\t}\n}\n";
-    write(vdf, v);
+    write(vdf, localconfig_text());
   }
   ~Inputs() {
     std::error_code ec;
@@ -166,6 +177,32 @@ void BM_CpSameFile(benchmark::State& state) {
 }
 BENCHMARK(BM_CpSameFile)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The same copy without a process start: what cp does once running (read the file, write a new
+// one; no flush to disk).
+void BM_CopySameFileInProcess(benchmark::State& state) {
+  auto& in = inputs();
+  fs::path dst = in.root / "copy-in-process.vdf";
+  for (auto _ : state) {
+    std::error_code ec;
+    if (!fs::copy_file(in.vdf, dst, fs::copy_options::overwrite_existing, ec))
+      state.SkipWithError(ec.message().c_str());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(fs::file_size(in.vdf)));
+}
+BENCHMARK(BM_CopySameFileInProcess)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  if (argc == 3 && std::strcmp(argv[1], "--write-localconfig") == 0) {
+    fs::path f = fs::path(argv[2]) / "userdata" / Inputs::kSteamId / "config" / "localconfig.vdf";
+    write(f, localconfig_text());
+    std::cout << f.string() << '\n';
+    return 0;
+  }
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

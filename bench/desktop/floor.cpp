@@ -17,8 +17,23 @@ constexpr const char* kPage =
 
 GMainLoop* loop;
 gint64 started;
+gint64 trace_t0;
+bool tracing;
+
+// The same start-up marks as Halvex's (HALVEX_STARTUP_TRACE, HALVEX_TRACE_T0_US), for comparison.
+void mark(const char* name) {
+  if (tracing)
+    std::fprintf(stderr, "startup-mark %.1f %s\n", static_cast<double>(g_get_monotonic_time() - trace_t0) / 1000.0,
+                 name);
+}
+
+void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer) {
+  static constexpr const char* kEvents[] = {"load started", "load redirected", "load committed", "load finished"};
+  if (event >= WEBKIT_LOAD_STARTED && event <= WEBKIT_LOAD_FINISHED) mark(kEvents[event]);
+}
 
 void on_rendered(WebKitUserContentManager*, JSCValue*, gpointer) {
+  mark("first render");
   std::printf("first-render-ms %.3f\n", static_cast<double>(g_get_monotonic_time() - started) / 1000.0);
   std::fflush(stdout);
   const char* linger = g_getenv("FLOOR_LINGER_MS");
@@ -35,10 +50,16 @@ void on_rendered(WebKitUserContentManager*, JSCValue*, gpointer) {
 
 int main() {
   started = g_get_monotonic_time();
+  tracing = g_getenv("HALVEX_STARTUP_TRACE") != nullptr;
+  const char* t0 = g_getenv("HALVEX_TRACE_T0_US");
+  trace_t0 = t0 && *t0 ? g_ascii_strtoll(t0, nullptr, 10) : started;
+  g_unsetenv("HALVEX_TRACE_T0_US");
+  mark("window program entered");
   if (!gtk_init_check()) {
     std::fprintf(stderr, "floor: no display\n");
     return 2;
   }
+  mark("toolkit ready");
   loop = g_main_loop_new(nullptr, FALSE);
   WebKitUserContentManager* content = webkit_user_content_manager_new();
   webkit_user_content_manager_register_script_message_handler(content, "rendered", nullptr);
@@ -48,11 +69,14 @@ int main() {
   if (g_getenv("FLOOR_SOFTWARE"))
     webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(WEBKIT_WEB_VIEW(view)),
                                                      WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  mark("view created");
+  g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), nullptr);
   GtkWidget* window = gtk_window_new();
   gtk_window_set_default_size(GTK_WINDOW(window), 1200, 800);
   gtk_window_set_child(GTK_WINDOW(window), view);
   webkit_web_view_load_html(WEBKIT_WEB_VIEW(view), kPage, "about:blank");
   gtk_window_present(GTK_WINDOW(window));
+  mark("window presented");
   g_timeout_add_seconds(
       60,
       [](gpointer) -> gboolean {

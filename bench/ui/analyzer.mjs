@@ -124,26 +124,30 @@ try {
   const r0 = pids.reduce((s, p) => s + cpuSeconds(p), 0);
   const s0 = cpuSeconds(serving.child.pid);
   const task0 = await metric("TaskDuration");
+  const layout0 = await metric("LayoutCount");
+  const style0 = await metric("RecalcStyleCount");
   const wall0 = performance.now();
   await new Promise((r) => setTimeout(r, SECONDS * 1000));
   const wall = (performance.now() - wall0) / 1000;
   const renderer = pids.reduce((s, p) => s + cpuSeconds(p), 0) - r0;
   const serve = cpuSeconds(serving.child.pid) - s0;
   const task = (await metric("TaskDuration")) - task0;
+  const layouts = (await metric("LayoutCount")) - layout0;
+  const styles = (await metric("RecalcStyleCount")) - style0;
   const pct = (x) => ((100 * x) / wall).toFixed(2);
   console.log(`live tab, ${wall.toFixed(1)} s: renderer ${pct(renderer)} % (main-thread tasks ${pct(task)} %), serve ${pct(serve)} %, together ${pct(renderer + serve)} % of one core`);
+  console.log(`  layouts ${(layouts / wall).toFixed(2)}/s, style recalculations ${(styles / wall).toFixed(2)}/s`);
 
   // (b) Open the 50,000-frame session: from the click to the first frame painted after the chart's line exists.
-  // The browser asks for brotli, which `serve` spends minutes on for a 16 MB answer; the runs ask
-  // for gzip so the interface's own share can be seen (the brotli figure is in analyzer.md).
-  await page.route("**/ipc/load_session", (route) =>
-    route.continue({ headers: { ...route.request().headers(), "accept-encoding": "gzip" } }),
-  );
   await page.getByRole("tab").nth(1).click();
   const row = page.locator('[data-testid="session-row"][data-session-id="bench-50k"]');
   await row.waitFor();
   const runs = [];
+  // Wall times on a shared machine follow its load; the CPU seconds each side spent do not.
+  const cpu = [];
   for (let i = 0; i < 5; i++) {
+    const rc = pids.reduce((s, p) => s + cpuSeconds(p), 0);
+    const sc = cpuSeconds(serving.child.pid);
     const ms = await page.evaluate(
       () =>
         new Promise((resolve) => {
@@ -169,6 +173,7 @@ try {
         }),
     );
     runs.push(ms);
+    cpu.push({ renderer: pids.reduce((s, p) => s + cpuSeconds(p), 0) - rc, serve: cpuSeconds(serving.child.pid) - sc });
     await page.getByTestId("session-detail").getByRole("button").first().click(); // back to the list
     await row.waitFor();
   }
@@ -176,6 +181,10 @@ try {
   for (const [k, what] of [["total", "click to chart drawn"], ["answer", "click to the answer received"], ["page", "answer received to chart drawn"]]) {
     const v = med(k);
     console.log(`50,000-frame session, ${what}: median ${v[2].toFixed(0)} ms, min ${v[0].toFixed(0)} ms, max ${v[4].toFixed(0)} ms (5 runs)`);
+  }
+  for (const k of ["renderer", "serve"]) {
+    const v = cpu.map((c) => c[k] * 1000).sort((a, b) => a - b);
+    console.log(`50,000-frame session, CPU time of ${k} per run: median ${v[2].toFixed(0)} ms, min ${v[0].toFixed(0)} ms, max ${v[4].toFixed(0)} ms`);
   }
 } finally {
   await browser.close();

@@ -122,6 +122,9 @@ test("the live cards follow the moving machine, and leaving the page stops the r
     if (url.pathname.startsWith("/ipc/")) sent.push(decodeURIComponent(url.pathname.slice(5)));
   });
   await openRoute(page, "/settings");
+  // The address changes before the next page's chunk has loaded; the Analyzer (and its timers)
+  // is gone only once its cards are.
+  await expect(page.getByTestId("live-card")).toHaveCount(0);
   const sentBefore = (name: string) => sent.filter((n) => n === name).length;
   const stats = sentBefore("get_realtime_stats");
   const procs = sentBefore("get_top_processes");
@@ -247,4 +250,56 @@ for (const theme of ["dark", "light"] as const) {
       await page.screenshot({ path: path.join(artifacts, `analyzer-${lang}-${theme}.png`), fullPage: true });
     });
   }
+}
+
+// What spills sideways out of the page's scrolling column at the current width: the column
+// itself, or an element wider than the column.
+async function overflowIn(page: Page): Promise<string[]> {
+  return page.locator("main").evaluate((main) => {
+    const found: string[] = [];
+    if (main.scrollWidth > main.clientWidth + 1) found.push(`main: ${main.scrollWidth} > ${main.clientWidth}`);
+    const right = main.getBoundingClientRect().right;
+    for (const el of main.querySelectorAll("*")) {
+      const box = el.getBoundingClientRect();
+      if (box.width > 0 && box.right > right + 1) found.push(`${el.tagName.toLowerCase()}.${String(el.className).slice(0, 60)}: ${Math.round(box.right)} > ${Math.round(right)}`);
+    }
+    return found.slice(0, 10);
+  });
+}
+
+// Figures that broke over more than one line ("0" above "MB/s", "34.6" above "cm").
+async function wrappedFigures(page: Page, testId: string): Promise<string[]> {
+  return page.getByTestId(testId).evaluateAll((els) =>
+    els.filter((el) => el.getBoundingClientRect().height > parseFloat(getComputedStyle(el).lineHeight) * 1.5).map((el) => el.textContent ?? ""),
+  );
+}
+
+for (const [lang, theme] of [["en", "dark"], ["ru", "light"]] as const) {
+  test(`${lang} ${theme} at 1920×1080: the Analyzer and the Dashboard fit the width`, async ({ page, steam }) => {
+    test.setTimeout(150_000);
+    await page.setViewportSize({ width: 1920, height: 1080 });
+    const log = await openAnalyzer(page, steam, { lang, theme });
+    await expect(page.getByTestId("verdict")).toBeVisible({ timeout: 30_000 });
+    await expect(page.getByTestId("processes")).toContainText("chrome.exe");
+    expect(await overflowIn(page)).toEqual([]);
+    expect(await wrappedFigures(page, "live-value")).toEqual([]);
+    await page.screenshot({ path: path.join(artifacts, `wide-analyzer-live-${lang}-${theme}.png`) });
+
+    await page.getByTestId("record-button").click();
+    await expect.poll(() => count(log, "record_frame"), { timeout: 40_000, intervals: [1000] }).toBeGreaterThanOrEqual(SYSTEM.length);
+    await page.getByTestId("record-button").click();
+    await page.getByTestId("session-row").first().getByRole("button", { name: lang === "en" ? "View" : "Просмотр" }).click();
+    const detail = page.getByTestId("session-detail");
+    await expect(detail.getByTestId("frame-chart")).toBeVisible();
+    await expect(detail.getByTestId("loading-shade")).toHaveCount(0);
+    expect(await overflowIn(page)).toEqual([]);
+    await page.screenshot({ path: path.join(artifacts, `wide-analyzer-session-${lang}-${theme}.png`) });
+
+    await openRoute(page, "/");
+    await expect(page.getByTestId("chips")).toBeVisible();
+    await expect(page.getByTestId("mini-value")).toHaveCount(4);
+    expect(await overflowIn(page)).toEqual([]);
+    expect(await wrappedFigures(page, "mini-value")).toEqual([]);
+    await page.screenshot({ path: path.join(artifacts, `wide-dashboard-${lang}-${theme}.png`) });
+  });
 }

@@ -118,3 +118,69 @@ test("while Steam runs, warns and writes localconfig.vdf only when told to anywa
     await serving.stop();
   }
 });
+
+// Cyrillic in the page's text or in a label or title; the English page must have none. The
+// fixture's own data (paths, file names, Steam's value) is ASCII, so nothing needs leaving out.
+async function russianIn(page: Page): Promise<string[]> {
+  return page.locator("body").evaluate((body) => {
+    const found: string[] = [...(body.innerText.match(/[А-Яа-яЁё]+/g) ?? [])];
+    for (const el of body.querySelectorAll("[aria-label], [title], [placeholder]"))
+      for (const attr of ["aria-label", "title", "placeholder"]) {
+        const v = el.getAttribute(attr);
+        if (v && /[А-Яа-яЁё]/.test(v)) found.push(`${attr}=${v}`);
+      }
+    return found;
+  });
+}
+
+async function openSettings(page: Page, url: string, lang: string, theme: string) {
+  await page.addInitScript(([l, th]) => {
+    localStorage.setItem("halvex.app.lang", l);
+    localStorage.setItem("theme-storage", JSON.stringify({ state: { theme: th }, version: 0 }));
+  }, [lang, theme]);
+  await page.goto(url);
+  await openRoute(page, "/settings");
+  // Everything the page fetches has arrived: the game, Steam's value and the backups.
+  await expect(page.getByTestId("launch-result")).toHaveText("-novid -high");
+  await expect(page.locator("li", { hasText: BACKUP_NAME })).toBeVisible();
+  await expect(page.getByTestId("about-platform")).not.toHaveText("—");
+}
+
+test("English: the page, its dialogs and its toasts carry no Russian", async ({ page, serving }) => {
+  await openSettings(page, serving.url, "en", "dark");
+  await expect(page.getByText("CS2 found")).toBeVisible();
+  expect(await russianIn(page)).toEqual([]);
+
+  const launch = page.locator("section", { hasText: "Launch Options" });
+  await launch.getByRole("button", { name: "Save to Steam" }).click();
+  await expect(page.getByText("Launch options saved to Steam!")).toBeVisible();
+  await expect(launch.getByText("Currently in Steam:")).toContainText("-novid -high");
+
+  const row = page.locator("section", { hasText: "Backups" }).locator("li", { hasText: BACKUP_NAME });
+  await row.getByRole("button", { name: "Restore" }).click();
+  await expect(page.getByRole("alertdialog")).toContainText(`Restore ${BACKUP_NAME}?`);
+  expect(await russianIn(page)).toEqual([]);
+  await page.getByRole("alertdialog").getByRole("button", { name: "Restore" }).click();
+  await expect(page.getByText(`Restored from ${BACKUP_NAME}`)).toBeVisible();
+  expect(await russianIn(page)).toEqual([]);
+});
+
+for (const theme of ["dark", "light"] as const) {
+  for (const lang of ["ru", "en"] as const) {
+    test(`${lang} ${theme}: no serious accessibility violations${lang === "en" ? ", no Russian left" : ""}`, async ({ page, serving }) => {
+      test.setTimeout(120_000); // a whole-page axe scan is slow on the shared machine
+      await openSettings(page, serving.url, lang, theme);
+      const results = await new AxeBuilder({ page }).analyze();
+      const serious = results.violations.filter((v) => v.impact === "serious" || v.impact === "critical");
+      expect(serious.map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(" ")).join(", ")}`)).toEqual([]);
+      if (lang === "en") expect(await russianIn(page)).toEqual([]);
+      mkdirSync(artifacts, { recursive: true });
+      await page.screenshot({ path: path.join(artifacts, `settings-${lang}-${theme}.png`), fullPage: true });
+      // The page scrolls inside its own column: the lower parts get their own pictures.
+      await page.getByTestId("launch-result").scrollIntoViewIfNeeded();
+      await page.screenshot({ path: path.join(artifacts, `settings-${lang}-${theme}-launch.png`) });
+      await page.getByTestId("about-platform").scrollIntoViewIfNeeded();
+      await page.screenshot({ path: path.join(artifacts, `settings-${lang}-${theme}-bottom.png`) });
+    });
+  }
+}

@@ -16,18 +16,22 @@ int run_desktop(platform::Platform&, int, char**) {
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <memory>
 #include <string>
 
+#include <fontconfig/fontconfig.h>
 #include <gdk/x11/gdkx.h>
 #include <gtk/gtk.h>
 #include <webkit/webkit.h>
 
 #include "app/assets.h"
 #include "app/bridge.h"
+#include "app/font_stack.h"
 #include "app/page_policy.h"
 #include "app/cli.h"
 #include "lib/files.h"
@@ -73,6 +77,8 @@ struct Shell {
   Press press;
   std::string csp = content_security_policy(update_origin());
   std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
+  // Worked out beside the toolkit's start (the font configuration's first load is most of it).
+  std::future<std::string> font_rules;
 
   // Headless checks: HALVEX_SMOKE_DIR=DIR runs one bridge call and saves a screenshot there;
   // HALVEX_EXIT_AFTER_RENDER=MS prints when the page has first drawn and quits MS later (the
@@ -83,6 +89,79 @@ struct Shell {
   unsigned linger_ms = 0;
   int exit_code = 0;
 };
+
+// --- start-up trace ---
+// HALVEX_STARTUP_TRACE=1 writes "startup-mark MS NAME" lines to stderr, MS counted from
+// HALVEX_TRACE_T0_US (a CLOCK_MONOTONIC time in µs, set by the desktop benchmark just before it
+// starts the process) or else from the entry of this program. The page adds its own marks.
+struct Trace {
+  bool on = false;
+  gint64 t0 = 0;
+  gint64 real_minus_mono = 0;  // page marks come as wall-clock times
+};
+Trace trace;
+
+void trace_init() {
+  gint64 now = g_get_monotonic_time();
+  trace.on = g_getenv("HALVEX_STARTUP_TRACE") != nullptr;
+  const char* t0 = g_getenv("HALVEX_TRACE_T0_US");
+  trace.t0 = t0 && *t0 ? g_ascii_strtoll(t0, nullptr, 10) : now;
+  trace.real_minus_mono = g_get_real_time() - now;
+  // Children (the web and network processes) must not inherit a clock origin meant for us.
+  g_unsetenv("HALVEX_TRACE_T0_US");
+}
+
+void mark_at(gint64 mono_us, std::string_view name) {
+  if (!trace.on) return;
+  std::fprintf(stderr, "startup-mark %.1f %.*s\n", static_cast<double>(mono_us - trace.t0) / 1000.0,
+               static_cast<int>(name.size()), name.data());
+}
+
+void mark(std::string_view name) { mark_at(g_get_monotonic_time(), name); }
+
+// Posts the page's milestones as [name, wall-clock ms] pairs: navigation timing, paint timing,
+// and each resource's fetch.
+constexpr const char* kTraceScript = R"JS(
+  (function () {
+    function post(name, at) {
+      window.webkit.messageHandlers.trace.postMessage(JSON.stringify([name, performance.timeOrigin + at]));
+    }
+    post("page: script context", performance.now());
+    document.addEventListener("DOMContentLoaded", function () { post("page: DOMContentLoaded", performance.now()); });
+    addEventListener("load", function () {
+      post("page: load", performance.now());
+      performance.getEntriesByType("resource").forEach(function (r) {
+        var name = r.name.replace(/^[a-z]+:\/\/[^/]*/, "");
+        post("page: fetch start " + name, r.fetchStart);
+        post("page: fetch end " + name, r.responseEnd);
+      });
+    });
+    // When text first reaches the DOM, and the two frames after it: the gap between the frames
+    // is the first content frame's style, layout and paint.
+    new MutationObserver(function (_, obs) {
+      if (!(document.body && document.body.innerText.trim().length > 0)) return;
+      obs.disconnect();
+      post("page: text in DOM", performance.now());
+      requestAnimationFrame(function (t1) {
+        post("page: frame after text", performance.now());
+        requestAnimationFrame(function () { post("page: second frame after text", performance.now()); });
+      });
+    }).observe(document, { childList: true, subtree: true, characterData: true });
+    try {
+      new PerformanceObserver(function (list) {
+        list.getEntries().forEach(function (e) { post("page: " + e.name, e.startTime); });
+      }).observe({ type: "paint", buffered: true });
+    } catch (e) {}
+  })();
+)JS";
+
+void on_trace_message(WebKitUserContentManager*, JSCValue* message, gpointer) {
+  g_autofree char* text = jsc_value_to_string(message);
+  Json m = Json::parse(text, nullptr, false);
+  if (!m.is_array() || m.size() != 2 || !m[0].is_string() || !m[1].is_number()) return;
+  auto at = static_cast<gint64>(m[1].get<double>() * 1000.0) - trace.real_minus_mono;
+  mark_at(at, m[0].get<std::string>());
+}
 
 // --- helpers ---
 
@@ -120,6 +199,7 @@ void PageEmitter::emit(std::string_view name, const Json& payload) {
 void answer_asset(WebKitURISchemeRequest* request, gpointer user_data) {
   auto* shell = static_cast<Shell*>(user_data);
   const char* path = webkit_uri_scheme_request_get_path(request);
+  if (trace.on) mark(std::string("scheme request ") + (path ? path : ""));
   auto asset = assets::find(path ? path : "/");
 
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
@@ -155,6 +235,7 @@ void answer_asset(WebKitURISchemeRequest* request, gpointer user_data) {
   webkit_uri_scheme_request_finish_with_response(request, response);
   g_object_unref(response);
   g_object_unref(stream);
+  if (trace.on) mark(std::string("scheme answered ") + (path ? path : ""));
 }
 
 // --- the bridge ---
@@ -345,6 +426,59 @@ gboolean on_legacy_event(GtkEventControllerLegacy* c, GdkEvent* e, gpointer data
   return FALSE;  // the page still gets the press
 }
 
+// --- fonts ---
+
+// Which font file a family ends on with this machine's font configuration ("" when none).
+std::string font_match(std::string_view family) {
+  std::string name(family);
+  FcPattern* pattern = FcPatternCreate();
+  FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(name.c_str()));
+  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+  FcDefaultSubstitute(pattern);
+  FcResult result;
+  FcPattern* found = FcFontMatch(nullptr, pattern, &result);
+  FcPatternDestroy(pattern);
+  if (!found) return {};
+  std::string key;
+  FcChar8* file = nullptr;
+  int index = 0;
+  if (FcPatternGetString(found, FC_FILE, 0, &file) == FcResultMatch) {
+    FcPatternGetInteger(found, FC_INDEX, 0, &index);
+    key = std::string(reinterpret_cast<const char*>(file)) + "#" + std::to_string(index);
+  }
+  FcPatternDestroy(found);
+  return key;
+}
+
+// The interface declares its stacks as custom properties; the window overrides them with the
+// families that can be drawn here (see app/font_stack.h), the same fonts for fewer lookups.
+// Returns the overriding rules, empty when nothing changes.
+// HALVEX_FULL_FONT_STACKS=1 keeps the page's stacks (the desktop benchmark compares both).
+std::string trimmed_font_stacks() {
+  if (!assets::interface_built() || g_getenv("HALVEX_FULL_FONT_STACKS")) return {};
+  std::string rules;
+  for (const char* property : {"--font-sans", "--font-mono"}) {
+    for (const auto& e : assets::table()) {
+      if (!std::string_view(e.mime).starts_with("text/css")) continue;
+      auto stack = font_stack::declared(e.identity.view(), property);
+      if (stack.empty()) continue;
+      auto kept = font_stack::trim(stack, font_match);
+      if (kept.size() < stack.size())
+        rules += std::string(property) + ": " + font_stack::css_value(kept) + " !important; ";
+      break;
+    }
+  }
+  return rules.empty() ? rules : ":root { " + rules + "}";
+}
+
+void add_style_sheet(WebKitUserContentManager* content, const std::string& css) {
+  if (css.empty()) return;
+  WebKitUserStyleSheet* sheet = webkit_user_style_sheet_new(css.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                            WEBKIT_USER_STYLE_LEVEL_AUTHOR, nullptr, nullptr);
+  webkit_user_content_manager_add_style_sheet(content, sheet);
+  webkit_user_style_sheet_unref(sheet);
+}
+
 // --- headless modes ---
 
 void finish(Shell& s, int code) {
@@ -463,6 +597,8 @@ constexpr const char* kRenderProbe = R"JS(
 
 void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
   auto& s = *static_cast<Shell*>(data);
+  static constexpr const char* kEvents[] = {"load started", "load redirected", "load committed", "load finished"};
+  if (event >= WEBKIT_LOAD_STARTED && event <= WEBKIT_LOAD_FINISHED) mark(kEvents[event]);
   if (event != WEBKIT_LOAD_FINISHED) return;
   if (!s.smoke_dir.empty()) run_smoke(s);
 }
@@ -476,6 +612,7 @@ gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, char* uri, GError* erro
 
 void on_rendered(WebKitUserContentManager*, JSCValue*, gpointer data) {
   auto& s = *static_cast<Shell*>(data);
+  mark("first render");
   std::cout << "first-render-ms " << elapsed_ms(s) << std::endl;
   g_timeout_add(
       s.linger_ms,
@@ -502,6 +639,7 @@ void activate(GtkApplication* app, gpointer data) {
     gtk_window_present(s.window);
     return;
   }
+  mark("activate");
   std::string data_dir = (std::filesystem::path(g_get_user_data_dir()) / "halvex").string();
   std::string cache_dir = (std::filesystem::path(g_get_user_cache_dir()) / "halvex").string();
   // A persistent session: the page's local storage (language, theme, editors) survives restarts.
@@ -526,7 +664,17 @@ void activate(GtkApplication* app, gpointer data) {
     webkit_user_content_manager_add_script(content, probe);
     webkit_user_script_unref(probe);
   }
+  if (trace.on) {
+    webkit_user_content_manager_register_script_message_handler(content, "trace", nullptr);
+    g_signal_connect(content, "script-message-received::trace", G_CALLBACK(on_trace_message), nullptr);
+    WebKitUserScript* script = webkit_user_script_new(kTraceScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(content, script);
+    webkit_user_script_unref(script);
+  }
 
+  add_style_sheet(content, s.font_rules.get());
+  mark("font stacks ready");
   WebKitSettings* settings = webkit_settings_new();
   webkit_settings_set_javascript_can_access_clipboard(settings, TRUE);
   if (!s.gpu) webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
@@ -539,6 +687,7 @@ void activate(GtkApplication* app, gpointer data) {
   g_object_unref(content);
   g_object_unref(web);
   g_object_unref(session);
+  mark("view created");
 
   GdkRGBA background{0.014f, 0.025f, 0.086f, 1.0f};  // the dark theme's background, no white flash
   webkit_web_view_set_background_color(s.view, &background);
@@ -566,11 +715,15 @@ void activate(GtkApplication* app, gpointer data) {
   webkit_web_view_load_uri(s.view, kEntry);
   gtk_window_present(s.window);
   gtk_widget_grab_focus(GTK_WIDGET(s.view));
+  mark("window presented");
 }
 
 }  // namespace
 
 int run_desktop(platform::Platform& p, int, char**) {
+  trace_init();
+  mark("window program entered");
+  auto font_rules = std::async(std::launch::async, trimmed_font_stacks);
   // Measured (bench/desktop): GL in this process and accelerated compositing in the page's process
   // cost about 190 MiB for a page that needs neither. HALVEX_GPU=1 keeps the toolkit's defaults.
   const bool gpu = g_getenv("HALVEX_GPU") != nullptr;
@@ -580,7 +733,9 @@ int run_desktop(platform::Platform& p, int, char**) {
                  "Run `halvex serve` instead and open the address it prints in a browser.\n";
     return 2;
   }
+  mark("toolkit ready");
   Shell s(p);
+  s.font_rules = std::move(font_rules);
   s.gpu = gpu;
   if (const char* dir = g_getenv("HALVEX_SMOKE_DIR"); dir && *dir) {
     s.smoke_dir = dir;
@@ -607,6 +762,7 @@ int run_desktop(platform::Platform& p, int, char**) {
         },
         &s);
   }
+  mark("event loop starting");
   char* no_args[] = {nullptr};
   int status = g_application_run(G_APPLICATION(s.app), 0, no_args);
   g_object_unref(s.app);

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <new>
 #include <random>
+#include <thread>
 
 #include "lib/context.h"
 #include "platform/platform.h"
@@ -20,6 +21,7 @@
 #include <windows.h>
 #else
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -49,6 +51,32 @@ std::string open_error_text(DWORD e) {
     default: return win_error_text(e);
   }
 }
+// Moves the finished temporary file over the target. Antivirus, the search indexer and cloud-sync
+// clients open files for a moment without sharing delete; the move then fails with 5, 32 or 33
+// until they let go, so those are retried with growing pauses for about two seconds. A target
+// that is (or became) read-only is not waited for. Error: the last system code, or
+// kTargetReadOnly.
+constexpr DWORD kTargetReadOnly = 0xFFFFFFFF;
+std::expected<void, DWORD> replace_with_retries(const fs::path& tmp, const fs::path& target) {
+  constexpr auto kBudget = std::chrono::milliseconds(2000);
+  const auto start = std::chrono::steady_clock::now();
+  auto pause = std::chrono::milliseconds(10);
+  for (;;) {
+    if (MoveFileExW(tmp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return {};
+    DWORD e = GetLastError();
+    if (e == ERROR_ACCESS_DENIED) {
+      DWORD attrs = GetFileAttributesW(target.c_str());
+      if (attrs != INVALID_FILE_ATTRIBUTES && (attrs & FILE_ATTRIBUTE_READONLY))
+        return std::unexpected(kTargetReadOnly);
+    }
+    bool transient = e == ERROR_ACCESS_DENIED || e == ERROR_SHARING_VIOLATION || e == ERROR_LOCK_VIOLATION;
+    auto waited = std::chrono::steady_clock::now() - start;
+    if (!transient || waited >= kBudget) return std::unexpected(e);
+    std::this_thread::sleep_for(std::min<std::chrono::nanoseconds>(pause, kBudget - waited));
+    pause = std::min(pause * 2, std::chrono::milliseconds(250));
+  }
+}
+
 uint64_t current_pid() { return GetCurrentProcessId(); }
 bool process_alive(uint64_t pid) {
   if (pid == current_pid()) return true;
@@ -212,6 +240,25 @@ std::string too_large_text(const fs::path& p, uint64_t max_bytes) {
 }
 }  // namespace
 
+#ifndef _WIN32
+namespace {
+// A large fresh buffer faulted in 4 KiB at a time while read() fills it cost more than the read
+// itself (a 20 MB localconfig.vdf: 5,000 faults); huge pages make that a few dozen. Only a hint:
+// the kernel may ignore it.
+void huge_pages_hint(char* p, size_t n) {
+#ifdef MADV_HUGEPAGE
+  if (n < (4u << 20)) return;
+  const auto page = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
+  uintptr_t b = (reinterpret_cast<uintptr_t>(p) + page - 1) & ~(page - 1);
+  uintptr_t e = (reinterpret_cast<uintptr_t>(p) + n) & ~(page - 1);
+  if (e > b) ::madvise(reinterpret_cast<void*>(b), e - b, MADV_HUGEPAGE);
+#else
+  (void)p, (void)n;
+#endif
+}
+}  // namespace
+#endif
+
 Result<FileRead> read_file_stamped(const fs::path& p, uint64_t max_bytes) {
   FileRead out;
   try {
@@ -254,7 +301,22 @@ Result<FileRead> read_file_stamped(const fs::path& p, uint64_t max_bytes) {
     if (!S_ISREG(st.st_mode)) return fail(path_text(p) + " is not a regular file");
     if (static_cast<uint64_t>(st.st_size) > max_bytes) return fail(too_large_text(p, max_bytes));
     // The size is a hint: the file may grow or shrink while it is read, and the cap still holds.
-    out.bytes.resize_and_overwrite(static_cast<size_t>(st.st_size), [](char*, size_t) { return size_t{0}; });
+    // Read straight into the string (a large file copied once more through a buffer cost as much
+    // as the read itself); whatever follows is read below.
+    int read_errno = 0;
+    out.bytes.resize_and_overwrite(static_cast<size_t>(st.st_size), [&](char* p, size_t n) {
+      huge_pages_hint(p, n);
+      size_t got = 0;
+      while (got < n) {
+        ssize_t r = ::read(fd, p + got, n - got);
+        if (r < 0 && errno == EINTR) continue;
+        if (r < 0) read_errno = errno;
+        if (r <= 0) break;
+        got += static_cast<size_t>(r);
+      }
+      return got;
+    });
+    if (read_errno) return fail(errno_text(read_errno));
     char buf[1 << 16];
     for (;;) {
       ssize_t n = ::read(fd, buf, sizeof buf);
@@ -285,6 +347,11 @@ Result<std::string> read_file(const fs::path& p, uint64_t max_bytes) {
 }
 
 Result<void> write_file_atomic(const fs::path& target, std::string_view bytes, const WriteOptions& opt) {
+  return write_file_atomic_pieces(target, std::span<const std::string_view>(&bytes, 1), opt);
+}
+
+Result<void> write_file_atomic_pieces(const fs::path& target, std::span<const std::string_view> pieces,
+                                      const WriteOptions& opt) {
   FileStamp current;
   auto where = replacement_target(target, current);
   if (!where) return fail(where.error());
@@ -293,19 +360,22 @@ Result<void> write_file_atomic(const fs::path& target, std::string_view bytes, c
   remove_stale_temp_files(real.parent_path());
   fs::path tmp = temp_beside(real);
 #ifdef _WIN32
-  HANDLE h = CreateFileW(tmp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE h = CreateFileW(tmp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                         FILE_ATTRIBUTE_NORMAL | FILE_FLAG_WRITE_THROUGH, nullptr);
   if (h == INVALID_HANDLE_VALUE) return fail(win_error_text(GetLastError()));
-  size_t off = 0;
-  while (off < bytes.size()) {
-    DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size() - off, 1u << 30));
-    DWORD wrote = 0;
-    if (!WriteFile(h, bytes.data() + off, chunk, &wrote, nullptr)) {
-      auto e = GetLastError();
-      CloseHandle(h);
-      DeleteFileW(tmp.c_str());
-      return fail(win_error_text(e));
+  for (std::string_view bytes : pieces) {
+    size_t off = 0;
+    while (off < bytes.size()) {
+      DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size() - off, 1u << 30));
+      DWORD wrote = 0;
+      if (!WriteFile(h, bytes.data() + off, chunk, &wrote, nullptr)) {
+        auto e = GetLastError();
+        CloseHandle(h);
+        DeleteFileW(tmp.c_str());
+        return fail(win_error_text(e));
+      }
+      off += wrote;
     }
-    off += wrote;
   }
   if (!FlushFileBuffers(h)) {
     auto e = GetLastError();
@@ -342,14 +412,16 @@ Result<void> write_file_atomic(const fs::path& target, std::string_view bytes, c
       // Keeping root as the owner is safe (the mode above already holds); go on.
     }
   }
-  size_t off = 0;
-  while (off < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + off, bytes.size() - off);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return give_up(errno);
+  for (std::string_view bytes : pieces) {
+    size_t off = 0;
+    while (off < bytes.size()) {
+      ssize_t n = ::write(fd, bytes.data() + off, bytes.size() - off);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        return give_up(errno);
+      }
+      off += static_cast<size_t>(n);
     }
-    off += static_cast<size_t>(n);
   }
   if (::fsync(fd) != 0) return give_up(errno);
   ::close(fd);
@@ -372,10 +444,10 @@ Result<void> write_file_atomic(const fs::path& target, std::string_view bytes, c
     return fail(std::string(kChangedMeanwhile));
   }
 #ifdef _WIN32
-  if (!MoveFileExW(tmp.c_str(), real.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    auto e = GetLastError();
+  if (auto moved = replace_with_retries(tmp, real); !moved) {
     DeleteFileW(tmp.c_str());
-    return fail(win_error_text(e));
+    if (moved.error() == kTargetReadOnly) return fail(path_text(target) + ": the file is read-only");
+    return fail(win_error_text(moved.error()));
   }
 #else
   if (::rename(tmp.c_str(), real.c_str()) != 0) {
@@ -395,6 +467,18 @@ Result<void> write_file_atomic(const fs::path& target, std::string_view bytes, c
 
 Result<void> edit_file(const fs::path& target, uint64_t max_bytes, std::string_view write_prefix,
                        const EditMaker& make) {
+  return edit_file_pieces(
+      target, max_bytes, write_prefix,
+      [&](Result<std::optional<FileRead>>& current, std::string& scratch) -> Result<std::vector<std::string_view>> {
+        auto bytes = make(std::move(current));
+        if (!bytes) return fail(bytes.error());
+        scratch = std::move(*bytes);
+        return std::vector<std::string_view>{scratch};
+      });
+}
+
+Result<void> edit_file_pieces(const fs::path& target, uint64_t max_bytes, std::string_view write_prefix,
+                              const PiecesMaker& make) {
   FileStamp ignored;
   auto where = replacement_target(target, ignored);
   // The same refusal as the write would give, before anything (a backup) is made.
@@ -416,11 +500,12 @@ Result<void> edit_file(const fs::path& target, uint64_t max_bytes, std::string_v
         current = fail(r.error());
       }
     }
-    auto bytes = make(std::move(current));
-    if (!bytes) return fail(bytes.error());
+    std::string scratch;
+    auto pieces = make(current, scratch);
+    if (!pieces) return fail(pieces.error());
     // Nothing is written after a failed read, whatever the maker made of it.
     if (read_error) return fail(std::string(write_prefix) + *read_error);
-    auto w = write_file_atomic(*where, *bytes, {.mode = std::nullopt, .expect = expect});
+    auto w = write_file_atomic_pieces(*where, *pieces, {.mode = std::nullopt, .expect = expect});
     if (w) return {};
     if (w.error() == kChangedMeanwhile && attempt == 0) continue;
     return fail(std::string(write_prefix) + w.error());

@@ -6,8 +6,10 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "lib/result.h"
 
@@ -66,6 +68,10 @@ struct WriteOptions {
 // file, a link to one that is not, a read-only file. Stale temporary files of our own in the folder
 // are removed first. Error: a clear text, or the operating system's message for the failed step.
 Result<void> write_file_atomic(const fs::path& target, std::string_view bytes, const WriteOptions& opt = {});
+// The same with the content given as pieces written one after another, so that a large file's
+// unchanged parts need not be copied into one new buffer first.
+Result<void> write_file_atomic_pieces(const fs::path& target, std::span<const std::string_view> pieces,
+                                      const WriteOptions& opt = {});
 
 // The edit of one file: reads it (nullopt when it does not exist), lets `make` build the new
 // content (it may make backups on the way; its error is the answer as it is) and replaces the file.
@@ -75,6 +81,12 @@ Result<void> write_file_atomic(const fs::path& target, std::string_view bytes, c
 using EditMaker = std::function<Result<std::string>(Result<std::optional<FileRead>> current)>;
 Result<void> edit_file(const fs::path& target, uint64_t max_bytes, std::string_view write_prefix,
                        const EditMaker& make);
+// The same with the new content as pieces: each may point into the bytes read or into `scratch`,
+// both of which live until the write is done.
+using PiecesMaker = std::function<Result<std::vector<std::string_view>>(Result<std::optional<FileRead>>& current,
+                                                                        std::string& scratch)>;
+Result<void> edit_file_pieces(const fs::path& target, uint64_t max_bytes, std::string_view write_prefix,
+                              const PiecesMaker& make);
 
 // Test hook: called after the temporary file is complete and before the rename; returning false
 // abandons the write there, as a crash would.

@@ -30,6 +30,14 @@ struct NvidiaGpuFigures {
   uint64_t vram_total_mb = 0;
 };
 
+// Whether the process holds Administrator rights (an elevated token). A platform without this
+// cannot tell: the changes are then attempted and fail with the system's own message.
+class KnowsElevation {
+ public:
+  virtual ~KnowsElevation() = default;
+  virtual bool elevated() = 0;
+};
+
 // The NVIDIA management library of the installed driver.
 class NvidiaLibrary {
  public:

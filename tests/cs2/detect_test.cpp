@@ -38,6 +38,37 @@ TEST(Detect, NoSteamKeyAnswersNothingFound) {
       R"({"found":false,"install_path":null,"cfg_path":null,"userdata_cfg_path":null,"steam_id":null,"steam_profiles":[]})");
 }
 
+TEST(Detect, SteamRootFromTheUsersSteamPathThenTheMachineKeys) {
+  TempDir user, machine, wow;
+  for (const auto* d : {&user, &machine, &wow}) make_profile(d->path(), "7");
+  const std::string kUser = "HKEY_CURRENT_USER\\Software\\Valve\\Steam";
+  const std::string kMachine = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Valve\\Steam";
+  const std::string kWow = "HKEY_LOCAL_MACHINE\\SOFTWARE\\WOW6432Node\\Valve\\Steam";
+  auto sz = [](const fs::path& p) { return Json{{"REG_SZ", p.generic_string()}}; };  // Steam writes "/"
+  struct Case {
+    const char* what;
+    Json registry;
+    const TempDir* want;
+  } cases[] = {
+      {"SteamPath first",
+       {{kUser, {{"SteamPath", sz(user.path())}}}, {kMachine, {{"InstallPath", sz(machine.path())}}}},
+       &user},
+      {"a SteamPath that is gone falls back to the 32-bit view",
+       {{kUser, {{"SteamPath", sz(user / "gone")}}}, {kWow, {{"InstallPath", sz(wow.path())}}}},
+       &wow},
+      {"no SteamPath",
+       {{kMachine, {{"InstallPath", sz(machine.path())}}}, {kWow, {{"InstallPath", sz(wow.path())}}}},
+       &machine},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::SimRig rig(Json{{"registry", c.registry}});
+    auto r = rig.call("detect_cs2");
+    ASSERT_TRUE(r) << r.error();
+    EXPECT_EQ((*r)["userdata_cfg_path"], native(*c.want / "userdata/7/730/local/cfg"));
+  }
+}
+
 TEST(Detect, SteamWithoutGameStillListsProfiles) {
   TempDir steam;
   make_profile(steam.path(), "42");

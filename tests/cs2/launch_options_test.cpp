@@ -180,6 +180,65 @@ TEST(SetLaunchOptions, LastTargetLineIsReplaced) {
   EXPECT_EQ(cs2::launch_options_in(text), "-a");
 }
 
+// The walk finds blocks by their brace lines without reading every line; these are the inputs
+// where that could go wrong. Each is checked through the text functions and through the command
+// on a file (plain and with a byte-order mark), where unchanged parts are written from the bytes
+// read.
+TEST(SetLaunchOptions, TrickyInputs) {
+  const std::string open = "\"UserLocalConfigStore\"\n{\n\"Software\"\n{\n\"Valve\"\n{\n\"Steam\"\n{\n\"apps\"\n{\n";
+  const std::string close = "}\n}\n}\n}\n}";  // apps, Steam, Valve, Software, the root
+  const std::string line = "\"LaunchOptions\"\t\t\"-n\"";
+  struct Case {
+    const char* name;
+    std::string body;                  // inside "apps", followed by the closing braces and a line feed
+    Json get;                          // what get_cs2_launch_options answers
+    std::optional<std::string> after;  // the body after setting -n; none: no place for the line
+    bool closed = true;
+  } cases[] = {
+      {"730 at another depth is not the game's block",
+       "\"570\"\n{\n\"730\"\n{\n\"LaunchOptions\" \"-deep\"\n}\n}\n\"730\"\n{\n}\n", nullptr,
+       "\"570\"\n{\n\"730\"\n{\n\"LaunchOptions\" \"-deep\"\n}\n}\n\"730\"\n{\n\t" + line + "\n}\n"},
+      {"braces in quoted values, quoted alone and in comments",
+       "\"570\"\n{\n\"name\" \"{\"\n\"x\" \"}\"\n// {\n\"{\"\n}\n\"730\"\n{\n  \"LaunchOptions\" \"-a\"\n}\n", "-a",
+       "\"570\"\n{\n\"name\" \"{\"\n\"x\" \"}\"\n// {\n\"{\"\n}\n\"730\"\n{\n  " + line + "\n}\n"},
+      {"the key in a comment", "\"730\"\n{\n// \"LaunchOptions\" \"-c\"\n}\n", nullptr,
+       "\"730\"\n{\n// \"LaunchOptions\" \"-c\"\n\t" + line + "\n}\n"},
+      {"escaped quotes and backslashes",
+       "\"5\\\"70\"\n{\n\"k\" \"v \\\" {\"\n}\n\"730\"\n{\n\"LaunchOptions\" \"-a \\\"x\\\" \\\\\"\n}\n", "-a \"x\" \\",
+       "\"5\\\"70\"\n{\n\"k\" \"v \\\" {\"\n}\n\"730\"\n{\n" + line + "\n}\n"},
+      // A "{" with no name pushes nothing, but its "}" still pops: "570" ends early.
+      {"an unnamed block pops its parent", "\"570\"\n{\n{\n}\n\"730\"\n{\n\"LaunchOptions\" \"-x\"\n}\n}\n", "-x",
+       "\"570\"\n{\n{\n}\n\"730\"\n{\n" + line + "\n}\n}\n"},
+      {"a key/value line between a name and its brace",
+       "\"730\"\n\"LastPlayed\" \"1\"\n{\n\"LaunchOptions\" \"-p\"\n}\n", "-p",
+       "\"730\"\n\"LastPlayed\" \"1\"\n{\n" + line + "\n}\n"},
+      {"730 only as a value", "\"570\"\n\"note\" \"730\"\n{\n\"LaunchOptions\" \"-z\"\n}\n", nullptr, std::nullopt},
+      {"a file that ends on the target line", "\"730\"\n{\n\"LaunchOptions\" \"-a\"", "-a", "\"730\"\n{\n" + line,
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string text = open + c.body + (c.closed ? close + "\n" : "");
+    const std::optional<std::string> expected =
+        c.after ? std::optional(open + *c.after + (c.closed ? close : "")) : std::nullopt;
+    EXPECT_EQ(cs2::with_launch_options(text, "-n"), expected);
+    for (std::string bom : {"", "\xEF\xBB\xBF"}) {
+      Rig r;
+      write_text(r.file, bom + text);
+      EXPECT_EQ(r.get().value_or("error"), c.get);
+      auto res = r.set("-n");
+      if (expected) {
+        EXPECT_TRUE(res) << res.error();
+        EXPECT_EQ(read_text(r.file), bom + *expected);
+      } else {
+        EXPECT_EQ(error_of(res), "CS2 (app 730) section not found in localconfig.vdf");
+        EXPECT_EQ(read_text(r.file), bom + text);
+      }
+      EXPECT_EQ(read_text(r.bak), bom + text);
+    }
+  }
+}
+
 TEST(CheckSteamCloudSync, OnlyDwordOneCounts) {
   struct Case {
     Json value;

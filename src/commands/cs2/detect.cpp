@@ -174,14 +174,27 @@ std::optional<fs::path> find_steam_root(const fs::path& folder) {
 }
 
 std::optional<fs::path> registry_steam_root(Context& ctx) {
-  for (const char* key : {"SOFTWARE\\Valve\\Steam", "SOFTWARE\\WOW6432Node\\Valve\\Steam"}) {
-    auto k = ctx.platform().reg_open(platform::Hive::LocalMachine, key, platform::RegAccess::Read);
+  // The running user's Steam (HKCU SteamPath, written on every Steam start) before the machine's
+  // install record, which a 64-bit process finds only in the 32-bit view (WOW6432Node).
+  struct Place {
+    platform::Hive hive;
+    const char* key;
+    const char* value;
+  };
+  static constexpr Place kPlaces[] = {
+      {platform::Hive::CurrentUser, "Software\\Valve\\Steam", "SteamPath"},
+      {platform::Hive::LocalMachine, "SOFTWARE\\Valve\\Steam", "InstallPath"},
+      {platform::Hive::LocalMachine, "SOFTWARE\\WOW6432Node\\Valve\\Steam", "InstallPath"}};
+  for (const auto& place : kPlaces) {
+    auto k = ctx.platform().reg_open(place.hive, place.key, platform::RegAccess::Read);
     if (!k) continue;
-    auto v = (*k)->read("InstallPath");
+    auto v = (*k)->read(place.value);
     if (!v) continue;
     auto text = platform::reg_text(*v);
-    if (!text) continue;
+    if (!text || text->empty()) continue;
+    // SteamPath is written with forward slashes.
     fs::path p = path_from_utf8(*text);
+    p.make_preferred();
     if (entry_exists(p)) return p;
   }
   return std::nullopt;

@@ -35,7 +35,8 @@ std::vector<SteamProfile> list_steam_profiles(const fs::path& steam_root);
 std::optional<fs::path> find_steam_root(const fs::path& folder);
 // Library paths of a libraryfolders.vdf text, in file order.
 std::vector<std::string> library_paths(std::string_view vdf_text);
-// The Steam root from the registry (InstallPath of HKLM\SOFTWARE[\WOW6432Node]\Valve\Steam).
+// The Steam root from the registry: HKCU Software\Valve\Steam SteamPath, else InstallPath of
+// HKLM\SOFTWARE[\WOW6432Node]\Valve\Steam.
 std::optional<fs::path> registry_steam_root(Context& ctx);
 
 }  // namespace halvex::cs2

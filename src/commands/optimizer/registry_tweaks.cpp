@@ -5,6 +5,7 @@
 #include "lib/vdf.h"
 #include "commands/optimizer/machine.h"
 #include "commands/optimizer/tweaks.h"
+#include "platform/optional_services.h"
 
 namespace halvex::optimizer {
 
@@ -64,7 +65,15 @@ std::string with_error(std::string_view tmpl, std::string_view error) {
   return out;
 }
 
+bool needs_administrator(const ValueWriter& w) {
+  for (const auto& v : w.writes)
+    if (v.hive == Hive::LocalMachine) return true;
+  return false;
+}
+
 Result<TweakResult> run_value_writer(Context& ctx, const ValueWriter& w) {
+  if (needs_administrator(w))
+    if (auto refused = refuse_without_administrator(ctx, w.display_name)) return *refused;
   std::vector<OptimizerBackupEntry> entries;
   for (const auto& v : w.writes)
     entries.push_back(
@@ -81,6 +90,12 @@ Result<TweakResult> run_value_writer(Context& ctx, const ValueWriter& w) {
 
 }  // namespace
 
+std::optional<TweakResult> refuse_without_administrator(Context& ctx, std::string_view display_name) {
+  auto* rights = dynamic_cast<platform::KnowsElevation*>(&ctx.platform());
+  if (!rights || rights->elevated()) return std::nullopt;
+  return TweakResult{std::string(display_name), false, std::string(kRequiresAdministrator)};
+}
+
 Result<TweakResult> disable_mpo(Context& ctx) { return run_value_writer(ctx, kDisableMpo); }
 Result<TweakResult> disable_hags(Context& ctx) { return run_value_writer(ctx, kDisableHags); }
 Result<TweakResult> set_timer_resolution(Context& ctx) { return run_value_writer(ctx, kTimerResolution); }
@@ -90,6 +105,7 @@ Result<TweakResult> disable_game_bar(Context& ctx) { return run_value_writer(ctx
 
 Result<TweakResult> set_nvidia_performance_mode(Context& ctx) {
   constexpr std::string_view kName = "NVIDIA Maximum Performance Mode";
+  if (auto refused = refuse_without_administrator(ctx, kName)) return *refused;
   std::vector<OptimizerBackupEntry> entries{
       RegistryDwordEntry{Hive::LocalMachine, std::string(keys::kNvTweak), "PowerMizerEnable",
                          read_dword(ctx, Hive::LocalMachine, keys::kNvTweak, "PowerMizerEnable")},
@@ -108,6 +124,7 @@ Result<TweakResult> set_nvidia_performance_mode(Context& ctx) {
 
 Result<TweakResult> disable_nagle_algorithm(Context& ctx) {
   const std::string name = "Disable Nagle Algorithm";
+  if (auto refused = refuse_without_administrator(ctx, name)) return *refused;
   auto root = ctx.platform().reg_open(Hive::LocalMachine, keys::kInterfaces, RegAccess::Read);
   if (!root) return TweakResult{name, false, "Cannot open registry: " + root.error().message};
   std::vector<std::string> interfaces;

@@ -8,6 +8,7 @@ namespace halvex::optimizer {
 
 Result<TweakResult> set_high_performance_power_plan(Context& ctx) {
   constexpr std::string_view kName = "High Performance Power Plan";
+  if (auto refused = refuse_without_administrator(ctx, kName)) return *refused;
   if (auto rec = write_optimizer_backup(ctx, kName, {PowerSchemeEntry{active_scheme_guid(ctx)}}); !rec)
     return fail(rec.error());
   auto high = run_tool(ctx, "powercfg", {"/setactive", std::string(kHighPerformanceGuid)});
@@ -21,6 +22,7 @@ Result<TweakResult> set_high_performance_power_plan(Context& ctx) {
 
 Result<TweakResult> disable_cpu_parking(Context& ctx) {
   constexpr std::string_view kName = "Disable CPU Core Parking";
+  if (auto refused = refuse_without_administrator(ctx, kName)) return *refused;
   static constexpr std::string_view kSettings[] = {"CPMINCORES", "CPMAXCORES"};
   std::vector<OptimizerBackupEntry> entries{PowerSchemeEntry{active_scheme_guid(ctx)}};
   for (auto s : kSettings)
@@ -40,6 +42,7 @@ Result<TweakResult> disable_cpu_parking(Context& ctx) {
 
 Result<TweakResult> disable_superfetch(Context& ctx) {
   constexpr std::string_view kName = "Disable SysMain (Superfetch)";
+  if (auto refused = refuse_without_administrator(ctx, kName)) return *refused;
   std::optional<std::string> start_type;
   if (auto qc = run_tool(ctx, "sc", {"qc", "SysMain"})) start_type = parse_start_type(out_text(*qc));
   bool running = false;

@@ -7,6 +7,13 @@
 
 namespace halvex::optimizer {
 
+// Tweaks that change the machine as a whole (HKEY_LOCAL_MACHINE, services, power settings) need
+// Administrator rights. Without them this answers the refusal, before anything is read, recorded
+// or changed; with them, nothing.
+std::optional<TweakResult> refuse_without_administrator(Context& ctx, std::string_view display_name);
+inline constexpr std::string_view kRequiresAdministrator =
+    "Requires Administrator rights: run the app as Administrator to apply this tweak";
+
 // Registry tweaks.
 Result<TweakResult> disable_mpo(Context& ctx);
 Result<TweakResult> disable_hags(Context& ctx);

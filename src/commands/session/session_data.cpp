@@ -1,5 +1,7 @@
 #include "commands/session/session_data.h"
 
+#include <exception>
+
 namespace halvex::session {
 
 std::string_view cause_name(StutterCause c) { return kStutterCauseNames[static_cast<size_t>(c)]; }
@@ -10,26 +12,46 @@ std::optional<StutterCause> cause_from_name(std::string_view name) {
   return std::nullopt;
 }
 
+namespace {
+
+// A record's members appended in its key order. The keys are distinct by construction, so the
+// ordered map's search on every insert (quadratic in the key count, per frame) is skipped.
+class Members {
+ public:
+  explicit Members(size_t n) : json_(Json::object()), list_(json_.get_ref<Json::object_t&>()) { list_.reserve(n); }
+  Members& add(const char* key, Json value) {
+    list_.Container::emplace_back(key, std::move(value));
+    return *this;
+  }
+  Json take() { return std::move(json_); }
+
+ private:
+  Json json_;
+  Json::object_t& list_;
+};
+
+}  // namespace
+
 Json SessionFrame::to_json() const {
-  Json j = Json::object();
-  j["timestamp_ms"] = timestamp_ms;
-  j["elapsed_ms"] = elapsed_ms;
-  j["frame_time_ms"] = frame_time_ms;
-  j["cpu_pct"] = f32_json(cpu_pct);
-  j["gpu_pct"] = opt_json(gpu_pct);
-  j["ram_pct"] = f32_json(ram_pct);
-  j["ram_used_mb"] = ram_used_mb;
-  j["gpu_vram_used_mb"] = opt_json(gpu_vram_used_mb);
-  j["cpu_temp"] = opt_json(cpu_temp);
-  j["gpu_temp"] = opt_json(gpu_temp);
-  j["disk_read_mbps"] = f32_json(disk_read_mbps);
-  j["disk_write_mbps"] = f32_json(disk_write_mbps);
-  j["nvme_temp"] = opt_json(nvme_temp);
-  j["pagefile_mb"] = pagefile_mb;
-  j["is_stutter"] = is_stutter;
-  j["stutter_cause"] = cause_name(stutter_cause);
-  j["stutter_reason"] = opt_json(stutter_reason);
-  return j;
+  return Members(17)
+      .add("timestamp_ms", timestamp_ms)
+      .add("elapsed_ms", elapsed_ms)
+      .add("frame_time_ms", frame_time_ms)
+      .add("cpu_pct", f32_json(cpu_pct))
+      .add("gpu_pct", opt_json(gpu_pct))
+      .add("ram_pct", f32_json(ram_pct))
+      .add("ram_used_mb", ram_used_mb)
+      .add("gpu_vram_used_mb", opt_json(gpu_vram_used_mb))
+      .add("cpu_temp", opt_json(cpu_temp))
+      .add("gpu_temp", opt_json(gpu_temp))
+      .add("disk_read_mbps", f32_json(disk_read_mbps))
+      .add("disk_write_mbps", f32_json(disk_write_mbps))
+      .add("nvme_temp", opt_json(nvme_temp))
+      .add("pagefile_mb", pagefile_mb)
+      .add("is_stutter", is_stutter)
+      .add("stutter_cause", cause_name(stutter_cause))
+      .add("stutter_reason", opt_json(stutter_reason))
+      .take();
 }
 
 SessionFrame SessionFrame::from_json(const Json& j) {
@@ -117,7 +139,9 @@ Json SessionData::to_json() const {
   Json j = Json::object();
   j["info"] = info.to_json();
   Json list = Json::array();
-  for (const auto& f : frames) list.push_back(f.to_json());
+  auto& items = list.get_ref<Json::array_t&>();
+  items.reserve(frames.size());
+  for (const auto& f : frames) items.push_back(f.to_json());
   j["frames"] = std::move(list);
   return j;
 }
@@ -127,6 +151,130 @@ SessionData SessionData::from_json(const Json& j) {
   SessionData d;
   d.info = field<SessionInfo>(j, "info");
   d.frames = field<std::vector<SessionFrame>>(j, "frames");
+  return d;
+}
+
+namespace {
+
+// Builds the document like the library's own DOM reader, except for the elements of the top-level
+// "frames" array: each is decoded into a SessionFrame as soon as it is complete and its JSON value
+// dropped. A long session's DOM (tens of bytes of bookkeeping per number) cost more than the rest.
+class SessionReader {
+ public:
+  Json root;
+  std::vector<SessionFrame> frames;
+  std::exception_ptr frame_error;  // the first frame that did not decode, thrown after "info"
+  bool streamed = false;           // root["frames"] holds the frames decoded here
+
+  bool null() { return scalar(Json(nullptr)); }
+  bool boolean(bool v) { return scalar(Json(v)); }
+  bool number_integer(Json::number_integer_t v) { return scalar(Json(v)); }
+  bool number_unsigned(Json::number_unsigned_t v) { return scalar(Json(v)); }
+  bool number_float(Json::number_float_t v, const std::string&) { return scalar(Json(v)); }
+  bool string(std::string& v) { return scalar(Json(std::move(v))); }
+  bool binary(Json::binary_t& v) { return scalar(Json(Json::binary_t(std::move(v)))); }
+
+  bool start_object(std::size_t) {
+    stack_.push_back(place(Json::object()));
+    return true;
+  }
+  bool key(std::string& k) {
+    if (stack_.size() == 1) {
+      root_key_is_frames_ = k == "frames";
+      // A repeated key replaces the earlier value, as in the DOM reader.
+      if (root_key_is_frames_) restart_frames();
+    }
+    slot_ = &(*stack_.back())[k];
+    return true;
+  }
+  bool end_object() { return close(); }
+  bool start_array(std::size_t) {
+    bool frames_array = stack_.size() == 1 && root.is_object() && root_key_is_frames_;
+    Json* a = place(Json::array());
+    if (frames_array) {
+      frames_array_ = a;
+      streamed = true;
+    }
+    stack_.push_back(a);
+    return true;
+  }
+  bool end_array() {
+    if (stack_.back() == frames_array_) frames_array_ = nullptr;
+    return close();
+  }
+
+  template <class Exception>
+  bool parse_error(std::size_t, const std::string&, const Exception& ex) {
+    throw ex;
+  }
+
+ private:
+  std::vector<Json*> stack_;
+  Json* slot_ = nullptr;
+  Json* frames_array_ = nullptr;
+  Json element_;
+  bool root_key_is_frames_ = false;
+
+  void restart_frames() {
+    streamed = false;
+    frames.clear();
+    frame_error = nullptr;
+  }
+
+  // Where a new value goes: the root, the frame being read, the end of an array or the slot of
+  // the last key.
+  Json* place(Json&& v) {
+    if (stack_.empty()) {
+      root = std::move(v);
+      return &root;
+    }
+    Json* top = stack_.back();
+    if (top == frames_array_) {
+      element_ = std::move(v);
+      return &element_;
+    }
+    if (top->is_array()) {
+      top->push_back(std::move(v));
+      return &top->back();
+    }
+    *slot_ = std::move(v);
+    return slot_;
+  }
+
+  bool scalar(Json&& v) {
+    if (place(std::move(v)) == &element_) finish_frame();
+    return true;
+  }
+
+  bool close() {
+    Json* done = stack_.back();
+    stack_.pop_back();
+    if (done == &element_) finish_frame();
+    return true;
+  }
+
+  void finish_frame() {
+    if (!frame_error) {
+      try {
+        frames.push_back(SessionFrame::from_json(element_));
+      } catch (...) {
+        frame_error = std::current_exception();
+      }
+    }
+    element_ = Json();
+  }
+};
+
+}  // namespace
+
+SessionData parse_session_data(const std::string& text) {
+  SessionReader r;
+  Json::sax_parse(text, &r);
+  if (!r.streamed) return SessionData::from_json(r.root);
+  SessionData d;
+  d.info = field<SessionInfo>(r.root, "info");
+  if (r.frame_error) std::rethrow_exception(r.frame_error);
+  d.frames = std::move(r.frames);
   return d;
 }
 

@@ -91,4 +91,8 @@ struct SessionData {
   static SessionData from_json(const Json& j);
 };
 
+// Reads a session file's text: the same result and the same error texts as
+// SessionData::from_json(Json::parse(text)), without holding every frame as a JSON value at once.
+SessionData parse_session_data(const std::string& text);
+
 }  // namespace halvex::session

@@ -55,10 +55,8 @@ Result<SessionList> list_sessions(Context& ctx) {
     if (path.extension() != ".json") continue;
     auto text = read_file(path);
     if (!text) continue;
-    Json j = Json::parse(*text, nullptr, false);
-    if (j.is_discarded()) continue;
     try {
-      out.items.push_back(SessionData::from_json(j).info);
+      out.items.push_back(parse_session_data(*text).info);
     } catch (const std::exception&) {
       // Not a session file: hidden from the list.
     }
@@ -75,7 +73,7 @@ Result<SessionData> load_session(Context& ctx, const std::string& session_id) {
   auto text = read_file(session_file(*dir, session_id));
   if (!text) return fail(text.error());
   try {
-    return SessionData::from_json(Json::parse(*text));
+    return parse_session_data(*text);
   } catch (const std::exception& e) {
     return fail(e.what());
   }

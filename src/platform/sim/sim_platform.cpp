@@ -541,6 +541,10 @@ Result<std::unique_ptr<SimPlatform>> SimPlatform::from_json(const Json& m) {
     if (auto* j = section(name))
       if (auto r = read(*j, d); !r) return fail(r.error());
   }
+  if (auto* elevated = section("elevated")) {
+    if (!elevated->is_boolean()) return fail("\"elevated\" must be true or false");
+    p->elevated_ = elevated->get<bool>();
+  }
   if (auto* clock = section("clock")) {
     auto start = read_clock_start(*clock);
     if (!start) return fail(start.error());

@@ -5,11 +5,12 @@
 #include <mutex>
 
 #include "lib/json.h"
+#include "platform/optional_services.h"
 #include "platform/platform.h"
 
 namespace halvex::platform {
 
-class SimPlatform final : public Platform {
+class SimPlatform final : public Platform, public KnowsElevation {
  public:
   // Error: a clear text naming what in the file is wrong.
   static Result<std::unique_ptr<SimPlatform>> from_json(const Json& machine);
@@ -22,6 +23,7 @@ class SimPlatform final : public Platform {
   Result<ProcessOutput> run(std::string_view program, const std::vector<std::string>& args) override;
   std::unique_ptr<SystemMonitor> system_monitor() override;
   std::optional<std::string> env(std::string_view name) override;
+  bool elevated() override { return elevated_; }
   uint64_t now_ms() override;
   void sleep_ms(uint64_t ms) override;
   Result<std::unique_ptr<DirNotifier>> dir_notifier(FsHandler handler) override;
@@ -38,6 +40,7 @@ class SimPlatform final : public Platform {
   SimPlatform();
   std::shared_ptr<Impl> impl_;
   bool virtual_clock_ = false;
+  bool elevated_ = true;
   std::atomic<uint64_t> clock_ms_{0};
 };
 

@@ -24,7 +24,7 @@ struct Watch {
   HANDLE handle = INVALID_HANDLE_VALUE;
   HANDLE event = nullptr;
   OVERLAPPED ov{};
-  alignas(DWORD) BYTE buffer[64 * 1024];
+  std::vector<BYTE> buffer;  // from the allocator: DWORD-aligned, as the read requires
   bool pending = false;
 
   ~Watch() {
@@ -42,7 +42,8 @@ struct Watch {
     ResetEvent(event);
     ov = OVERLAPPED{};
     ov.hEvent = event;
-    pending = ReadDirectoryChangesW(handle, buffer, sizeof buffer, FALSE, kFilter, nullptr, &ov, nullptr);
+    pending = ReadDirectoryChangesW(handle, buffer.data(), static_cast<DWORD>(buffer.size()), FALSE, kFilter, nullptr,
+                                    &ov, nullptr);
     return pending ? 0 : GetLastError();
   }
 };
@@ -58,9 +59,25 @@ FsEventKind kind_of(DWORD action) {
   }
 }
 
+// The file's long name when the system reported its 8.3 alias ("CONFIG~1.CFG"); the name as
+// given when it has no "~" or the file is gone (a removed file cannot be asked any more).
+std::wstring long_name(const fs::path& dir, const std::wstring& name) {
+  if (name.find(L'~') == std::wstring::npos) return name;
+  fs::path full = dir / name;
+  DWORD n = GetLongPathNameW(full.c_str(), nullptr, 0);
+  if (n == 0) return name;
+  std::wstring out(n, L'\0');
+  n = GetLongPathNameW(full.c_str(), out.data(), n);
+  if (n == 0 || n >= out.size()) return name;
+  out.resize(n);
+  return fs::path(out).filename().wstring();
+}
+
+constexpr const char* kOverflowText = "too many changes at once: some were not reported";
+
 class WinDirNotifier final : public DirNotifier {
  public:
-  explicit WinDirNotifier(FsHandler handler) : handler_(std::move(handler)) {
+  WinDirNotifier(FsHandler handler, DWORD buffer_bytes) : handler_(std::move(handler)), buffer_bytes_(buffer_bytes) {
     stop_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     wake_ = CreateEventW(nullptr, FALSE, FALSE, nullptr);
   }
@@ -82,6 +99,7 @@ class WinDirNotifier final : public DirNotifier {
   Result<void> watch(const fs::path& dir) override {
     auto w = std::make_unique<Watch>();
     w->dir = dir;
+    w->buffer.resize(buffer_bytes_);
     w->handle = CreateFileW(dir.c_str(), FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                             nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OVERLAPPED, nullptr);
     if (w->handle == INVALID_HANDLE_VALUE) return fail(win_message(GetLastError()));
@@ -150,22 +168,28 @@ class WinDirNotifier final : public DirNotifier {
     Watch& w = *watches_[i];
     DWORD bytes = 0;
     w.pending = false;
+    bool overflow = false;
     if (!GetOverlappedResult(w.handle, &w.ov, &bytes, FALSE)) {
-      handler_(FsEvent{win_message(GetLastError()), FsEventKind::Other, {w.dir}});
-      watches_.erase(watches_.begin() + static_cast<std::ptrdiff_t>(i));
-      return;
+      DWORD e = GetLastError();
+      if (e != ERROR_NOTIFY_ENUM_DIR) {
+        handler_(FsEvent{win_message(e), FsEventKind::Other, {w.dir}});
+        watches_.erase(watches_.begin() + static_cast<std::ptrdiff_t>(i));
+        return;
+      }
+      overflow = true;
     }
-    if (bytes == 0) {
-      // The system's buffer overflowed: changes were lost, their names are unknown.
-      handler_(FsEvent{std::nullopt, FsEventKind::Other, {w.dir}});
+    if (overflow || bytes == 0) {
+      // More changes than the buffer holds: their names are lost, but the folder is still
+      // watched. Said as an error, as the other systems say it; the next read goes on.
+      handler_(FsEvent{std::string(kOverflowText), FsEventKind::Other, {w.dir}});
     } else {
-      std::vector<BYTE> copy(w.buffer, w.buffer + bytes);
+      std::vector<BYTE> copy(w.buffer.begin(), w.buffer.begin() + bytes);
       // Read the next batch before handling this one, so that nothing is missed meanwhile.
       DWORD rearm_error = w.arm();
       for (DWORD off = 0; off < bytes;) {
         auto* info = reinterpret_cast<const FILE_NOTIFY_INFORMATION*>(copy.data() + off);
         std::wstring name(info->FileName, info->FileNameLength / sizeof(WCHAR));
-        handler_(FsEvent{std::nullopt, kind_of(info->Action), {w.dir / name}});
+        handler_(FsEvent{std::nullopt, kind_of(info->Action), {w.dir / long_name(w.dir, name)}});
         if (info->NextEntryOffset == 0) break;
         off += info->NextEntryOffset;
       }
@@ -182,6 +206,7 @@ class WinDirNotifier final : public DirNotifier {
   }
 
   FsHandler handler_;
+  DWORD buffer_bytes_;
   HANDLE stop_ = nullptr;
   HANDLE wake_ = nullptr;
   std::vector<std::unique_ptr<Watch>> watches_;  // the notifier's thread only
@@ -194,11 +219,21 @@ class WinDirNotifier final : public DirNotifier {
 
 }  // namespace
 
-Result<std::unique_ptr<DirNotifier>> host_dir_notifier(FsHandler handler) {
-  auto n = std::make_unique<WinDirNotifier>(std::move(handler));
+namespace windows_impl {
+
+std::wstring notified_long_name(const fs::path& dir, const std::wstring& name) { return long_name(dir, name); }
+
+Result<std::unique_ptr<DirNotifier>> make_dir_notifier(FsHandler handler, DWORD buffer_bytes) {
+  auto n = std::make_unique<WinDirNotifier>(std::move(handler), buffer_bytes);
   if (!n->ready()) return fail(win_message(GetLastError()));
   n->start();
   return std::unique_ptr<DirNotifier>(std::move(n));
+}
+
+}  // namespace windows_impl
+
+Result<std::unique_ptr<DirNotifier>> host_dir_notifier(FsHandler handler) {
+  return windows_impl::make_dir_notifier(std::move(handler), 64 * 1024);
 }
 
 }  // namespace halvex::platform

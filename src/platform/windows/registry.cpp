@@ -120,8 +120,8 @@ std::expected<std::unique_ptr<RegKey>, OsError> registry_open(Hive hive, std::st
 
 std::expected<std::unique_ptr<RegKey>, OsError> registry_create(Hive hive, std::string_view path) {
   HKEY h = nullptr;
-  LSTATUS rc = RegCreateKeyExW(root_of(hive), widen(path).c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
-                               nullptr, &h, nullptr);
+  LSTATUS rc = RegCreateKeyExW(root_of(hive), widen(path).c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                               KEY_READ | KEY_WRITE, nullptr, &h, nullptr);
   if (rc != ERROR_SUCCESS) return std::unexpected(os_error(rc));
   return std::unique_ptr<RegKey>(new WinRegKey(h));
 }

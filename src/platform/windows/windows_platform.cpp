@@ -18,6 +18,17 @@ std::expected<std::unique_ptr<RegKey>, OsError> WindowsPlatform::reg_create(Hive
   return windows_impl::registry_create(hive, path);
 }
 
+bool WindowsPlatform::elevated() {
+  HANDLE token = nullptr;
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return true;
+  TOKEN_ELEVATION elevation{};
+  DWORD size = 0;
+  bool ok = GetTokenInformation(token, TokenElevation, &elevation, sizeof elevation, &size);
+  CloseHandle(token);
+  // Unknown counts as elevated: the writes then report the system's own refusal.
+  return !ok || elevation.TokenIsElevated != 0;
+}
+
 std::unique_ptr<SystemMonitor> WindowsPlatform::system_monitor() { return windows_impl::make_system_monitor(); }
 
 std::optional<std::string> WindowsPlatform::env(std::string_view name) {

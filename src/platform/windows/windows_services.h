@@ -33,6 +33,11 @@ Result<std::unique_ptr<WmiConnection>> wmi_connect(std::string_view ns);
 
 std::unique_ptr<SystemMonitor> make_system_monitor();
 
+// The directory notifier with a read buffer of the given size (the platform's uses 64 KiB).
+Result<std::unique_ptr<DirNotifier>> make_dir_notifier(FsHandler handler, DWORD buffer_bytes);
+// A name from a change notification with an 8.3 alias replaced by the file's long name.
+std::wstring notified_long_name(const fs::path& dir, const std::wstring& name);
+
 // One argument quoted so that CommandLineToArgvW and the C runtime read it back unchanged.
 std::wstring quote_argument(std::wstring_view arg);
 

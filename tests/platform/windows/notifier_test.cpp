@@ -6,6 +6,8 @@
 #include "common/test_support.h"
 #include "lib/files.h"
 #include "platform/windows/windows_platform.h"
+#include "platform/windows/windows_services.h"
+#include "platform/windows/wine_support.h"
 
 namespace halvex::platform {
 namespace {
@@ -116,6 +118,53 @@ TEST(DirNotifier, StopsCleanlyAndCallsNothingAfterwards) {
   auto idle = p.dir_notifier(ev.handler());
   ASSERT_TRUE(idle.has_value());
   idle->reset();
+}
+
+TEST(DirNotifier, AnOverflowIsReportedAndTheFolderStaysWatched) {
+  test::TempDir dir;
+  Events ev;
+  // Smaller than one entry of these long names, so every batch overflows; "after.cfg" fits.
+  auto n = windows_impl::make_dir_notifier(ev.handler(), 64);
+  ASSERT_TRUE(n.has_value()) << n.error();
+  ASSERT_TRUE((*n)->watch(dir.path()));
+  for (int i = 0; i < 20; ++i) test::write_text(dir / ("burst-with-a-long-name-" + std::to_string(i) + ".cfg"), "x");
+  bool overflowed = false;
+  {
+    std::unique_lock lock(ev.m);
+    overflowed = ev.cv.wait_for(lock, 5s, [&] { return !ev.errors.empty(); });
+    if (overflowed)
+      for (const auto& e : ev.errors) EXPECT_EQ(e, "too many changes at once: some were not reported");
+  }
+  if (!overflowed && !test::wine_gap("a burst of changes into a 64-byte notification buffer did not overflow"))
+    ADD_FAILURE() << "no overflow reported";
+  // The watch goes on. A change made while the burst still overflows is lost with it, so the
+  // file is written again until a read has room for it.
+  bool seen_after = false;
+  for (int i = 0; i < 15 && !seen_after; ++i) {
+    test::write_text(dir / "after.cfg", std::to_string(i));
+    seen_after =
+        ev.wait_for(i == 0 ? FsEventKind::Create : FsEventKind::Modify, "after.cfg", 1s) || ev.any_named("after.cfg");
+  }
+  EXPECT_TRUE(seen_after);
+}
+
+TEST(DirNotifier, ShortNamesAreReportedByTheirLongName) {
+  test::TempDir dir;
+  const std::wstring long_name = L"config with a long name.cfg";
+  test::write_text(dir / long_name, "x");
+  wchar_t buf[MAX_PATH];
+  DWORD got = GetShortPathNameW((dir / long_name).c_str(), buf, MAX_PATH);
+  ASSERT_GT(got, 0u);
+  std::wstring short_name = fs::path(std::wstring(buf, got)).filename().wstring();
+  if (short_name == long_name) {
+    if (!test::wine_gap("this volume has no 8.3 names")) ADD_FAILURE() << "no short name";
+    return;
+  }
+  EXPECT_EQ(windows_impl::notified_long_name(dir.path(), short_name), long_name);
+  // A name without "~" is left alone, and so is a short name whose file is gone.
+  EXPECT_EQ(windows_impl::notified_long_name(dir.path(), L"plain.cfg"), L"plain.cfg");
+  fs::remove(dir / long_name);
+  EXPECT_EQ(windows_impl::notified_long_name(dir.path(), short_name), short_name);
 }
 
 }  // namespace

@@ -2,34 +2,35 @@ import type { Cs2Detection } from "./types";
 
 export type LaunchGroup = "performance" | "graphics" | "network" | "other";
 
+export type LaunchOptionKey =
+  | "novid" | "nojoy" | "execAutoexec" | "fpsMax" | "high" | "threads" | "refresh" | "fullscreen" | "windowed"
+  | "forcePreload" | "tickrate" | "thirdParty";
+
+/** One option of the editor; `key` names its description among the page's texts. */
 export interface LaunchOption {
   text: string;
   group: LaunchGroup;
   recommended: boolean;
-  description: string;
+  key: LaunchOptionKey;
 }
 
 export const LAUNCH_OPTIONS: LaunchOption[] = [
-  { text: "-novid", group: "other", recommended: true, description: "Пропустить вступительный видеоролик Valve" },
-  { text: "-nojoy", group: "performance", recommended: true, description: "Отключить поддержку джойстика (меньше CPU)" },
-  { text: "+exec autoexec", group: "other", recommended: true, description: "Автозапуск autoexec.cfg при старте CS2" },
-  { text: "+fps_max 0", group: "performance", recommended: true, description: "Снять лимит FPS в игре" },
-  { text: "-high", group: "performance", recommended: false, description: "Высокий приоритет процесса cs2.exe" },
-  { text: "-threads 8", group: "performance", recommended: false, description: "Количество рабочих потоков (подберите сами)" },
-  { text: "-refresh 144", group: "graphics", recommended: false, description: "Принудительная частота обновления (замените на свою)" },
-  { text: "-fullscreen", group: "graphics", recommended: false, description: "Запуск в полноэкранном режиме" },
-  { text: "-windowed", group: "graphics", recommended: false, description: "Запуск в оконном режиме" },
-  { text: "+cl_forcepreload 1", group: "performance", recommended: false, description: "Предзагрузить все модели/текстуры" },
-  { text: "-tickrate 128", group: "network", recommended: false, description: "Tickrate для офлайн-серверов (128 tick)" },
-  { text: "-allow_third_party_software", group: "other", recommended: false, description: "Разрешить сторонний оверлей (для Overwolf и др.)" },
+  { text: "-novid", group: "other", recommended: true, key: "novid" },
+  { text: "-nojoy", group: "performance", recommended: true, key: "nojoy" },
+  { text: "+exec autoexec", group: "other", recommended: true, key: "execAutoexec" },
+  { text: "+fps_max 0", group: "performance", recommended: true, key: "fpsMax" },
+  { text: "-high", group: "performance", recommended: false, key: "high" },
+  { text: "-threads 8", group: "performance", recommended: false, key: "threads" },
+  { text: "-refresh 144", group: "graphics", recommended: false, key: "refresh" },
+  { text: "-fullscreen", group: "graphics", recommended: false, key: "fullscreen" },
+  { text: "-windowed", group: "graphics", recommended: false, key: "windowed" },
+  { text: "+cl_forcepreload 1", group: "performance", recommended: false, key: "forcePreload" },
+  { text: "-tickrate 128", group: "network", recommended: false, key: "tickrate" },
+  { text: "-allow_third_party_software", group: "other", recommended: false, key: "thirdParty" },
 ];
 
-export const LAUNCH_GROUPS: { id: LaunchGroup; label: string }[] = [
-  { id: "performance", label: "Производительность" },
-  { id: "graphics", label: "Графика" },
-  { id: "network", label: "Сеть" },
-  { id: "other", label: "Прочее" },
-];
+/** The order the groups are shown in. */
+export const LAUNCH_GROUPS: LaunchGroup[] = ["performance", "graphics", "network", "other"];
 
 export const recommendedSelection = () => LAUNCH_OPTIONS.filter((o) => o.recommended).map((o) => o.text);
 

@@ -8,9 +8,9 @@ import { PageHeader } from "../../components/ui/Section";
 import { registerTexts } from "../../i18n";
 import { api } from "../../lib/client";
 import { errorText } from "../../lib/errors";
-import { emptyHistory, pushSample, type LiveHistory } from "../../lib/liveHistory";
 import { createLiveSampler, PROCESS_INTERVAL_MS } from "../../lib/liveSampler";
-import type { BottleneckAnalysis, ProcessInfo, RealtimeStats } from "../../lib/types";
+import type { BottleneckAnalysis, ProcessInfo } from "../../lib/types";
+import { useLiveSampleStore } from "../../stores/liveSample";
 import { DeepTab } from "./DeepTab";
 import { MonitorTab } from "./MonitorTab";
 import { RecordingsTab } from "./RecordingsTab";
@@ -28,8 +28,6 @@ export default function AnalyzerPage() {
   const { t, i18n } = useTranslation("analyzer");
   const lang = i18n.language === "en" ? "en" : "ru";
   const [tab, setTab] = useState<Tab>("monitor");
-  const [stats, setStats] = useState<RealtimeStats | null>(null);
-  const [history, setHistory] = useState<LiveHistory>(emptyHistory);
   const [verdict, setVerdict] = useState<BottleneckAnalysis | null>(null);
   const [processes, setProcesses] = useState<ProcessInfo[]>([]);
   const [processesLoading, setProcessesLoading] = useState(false);
@@ -41,16 +39,19 @@ export default function AnalyzerPage() {
 
   // Sampling runs while the page is shown, and only then.
   useEffect(() => {
+    const live = useLiveSampleStore.getState();
+    live.reset();
     const sampler = createLiveSampler({
       getRealtimeStats: api.getRealtimeStats,
       recordFrame: api.recordFrame,
       analyzeBottleneck: api.analyzeBottleneck,
       isRecording: () => recordingRef.current,
       now: () => Date.now(),
+      // The sample goes to the store its cards read; the page itself re-renders only when an
+      // error shown before is cleared.
       onSample: (s) => {
-        setStats(s);
+        live.push(s);
         setError(null);
-        setHistory((h) => pushSample(h, s));
       },
       onStutter: setLastStutter,
       // An unchanged verdict keeps its object, so the memoised panel is not redrawn.
@@ -64,6 +65,7 @@ export default function AnalyzerPage() {
     return () => {
       sampler.stop();
       setSampling(false);
+      live.reset();
     };
   }, []);
 
@@ -172,8 +174,6 @@ export default function AnalyzerPage() {
         </Tabs.List>
         <Tabs.Content value="monitor" className="focus-visible:outline-none">
           <MonitorTab
-            stats={stats}
-            history={history}
             verdict={verdict}
             processes={processes}
             onRefreshProcesses={refreshProcessesNow}

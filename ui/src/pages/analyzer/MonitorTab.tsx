@@ -3,30 +3,45 @@ import { memo } from "react";
 import { useTranslation } from "react-i18next";
 import { Button } from "../../components/ui/Button";
 import { cn } from "../../components/ui/cn";
-import { clampPercent, HISTORY_LENGTH, loadColor, type LiveHistory } from "../../lib/liveHistory";
-import type { BottleneckAnalysis, ProcessInfo, RealtimeStats } from "../../lib/types";
+import { clampPercent, HISTORY_LENGTH, loadColor } from "../../lib/liveHistory";
+import type { BottleneckAnalysis, ProcessInfo } from "../../lib/types";
+import { useLiveSampleStore } from "../../stores/liveSample";
 import { SparkCard } from "./SparkCard";
 import { BackendText, gb, oneDecimal, toneBorder, toneText, whole, type Tone } from "./ui";
 
 const COLORS = { cpu: "#f97316", gpu: "#3b82f6", ram: "#a855f7", disk: "#6366f1", vram: "#8b5cf6" };
 
 export function MonitorTab({
-  stats, history, verdict, processes, onRefreshProcesses, processesLoading,
+  verdict, processes, onRefreshProcesses, processesLoading,
 }: {
-  stats: RealtimeStats | null;
-  history: LiveHistory;
   verdict: BottleneckAnalysis | null;
   processes: ProcessInfo[];
   onRefreshProcesses: () => void;
   processesLoading: boolean;
 }) {
+  return (
+    <div className="space-y-5">
+      <LiveCards />
+
+      <div className="grid gap-5 xl:grid-cols-2">
+        <LoadPanel />
+        {verdict ? <VerdictPanel verdict={verdict} /> : <div className="hidden xl:block" />}
+      </div>
+
+      <ProcessPanel processes={processes} onRefresh={onRefreshProcesses} loading={processesLoading} />
+    </div>
+  );
+}
+
+// The only parts that follow each sample: they read it from the store themselves.
+function LiveCards() {
   const { t } = useTranslation("analyzer");
-  const s = stats;
+  const s = useLiveSampleStore((state) => state.stats);
+  const history = useLiveSampleStore((state) => state.history);
   const chart = (name: string) => t("cards.chart", { name, n: HISTORY_LENGTH });
   const temp = (c: number | null | undefined) => (c === null || c === undefined ? null : t("cards.celsius", { n: whole(c) }));
 
   return (
-    <div className="space-y-5">
       <div className="grid gap-4 md:grid-cols-2 xl:grid-cols-4">
         <SparkCard
           title={t("cards.cpu")}
@@ -89,14 +104,6 @@ export function MonitorTab({
           chartLabel={chart(t("cards.disk"))}
         />
       </div>
-
-      <div className="grid gap-5 xl:grid-cols-2">
-        <LoadPanel stats={s} />
-        {verdict ? <VerdictPanel verdict={verdict} /> : <div className="hidden xl:block" />}
-      </div>
-
-      <ProcessPanel processes={processes} onRefresh={onRefreshProcesses} loading={processesLoading} />
-    </div>
   );
 }
 
@@ -115,8 +122,9 @@ function Bar({ label, percent, color, value }: { label: string; percent: number;
   );
 }
 
-function LoadPanel({ stats: s }: { stats: RealtimeStats | null }) {
+function LoadPanel() {
   const { t } = useTranslation("analyzer");
+  const s = useLiveSampleStore((state) => state.stats);
   const vram = s && s.gpu_vram_used_mb !== null && s.gpu_vram_total_mb ? (s.gpu_vram_used_mb / s.gpu_vram_total_mb) * 100 : null;
   const nvme = s?.nvme_temp_celsius ?? null;
   const nvmeTone: Tone = nvme === null ? "muted" : nvme > 70 ? "red" : nvme > 60 ? "yellow" : "green";

@@ -19,10 +19,10 @@ export function SparkCard({
   icon: ReactNode;
 }) {
   const points = sparkPoints(values, W, H, max);
-  // Four cards share 1280 px with the sidebar: the line goes under the figures there, and
-  // beside them only on wide windows.
+  // The page column stops growing at 1024 px, so a card stays about 230 px wide on any window:
+  // the line goes under the figures, never beside them where it would squeeze them into wraps.
   return (
-    <div className="panel flex flex-col gap-3 p-4 2xl:flex-row 2xl:items-start 2xl:justify-between" data-testid="live-card">
+    <div className="panel flex flex-col gap-3 p-4" data-testid="live-card">
       <div className="min-w-0">
         <div className="flex items-center gap-2 text-xs font-medium text-muted-foreground">
           {icon}
@@ -37,7 +37,7 @@ export function SparkCard({
           ))}
         </div>
       </div>
-      <svg viewBox={`0 0 ${W} ${H}`} preserveAspectRatio="none" role="img" aria-label={chartLabel} className="h-[50px] w-full shrink-0 overflow-visible 2xl:w-[120px]">
+      <svg viewBox={`0 0 ${W} ${H}`} preserveAspectRatio="none" role="img" aria-label={chartLabel} className="h-[50px] w-full shrink-0 overflow-visible">
         {[25, 50, 75].map((g) => (
           <line key={g} x1={0} x2={W} y1={H - (g / 100) * H} y2={H - (g / 100) * H} stroke="currentColor" strokeOpacity={0.12} strokeWidth={1} vectorEffect="non-scaling-stroke" />
         ))}

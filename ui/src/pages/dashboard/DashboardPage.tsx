@@ -222,7 +222,7 @@ export default function DashboardPage() {
           <div className="grid grid-cols-2 gap-3 sm:grid-cols-4" data-testid="mouse-section">
             <MiniTile label={t("mouse.dpi")} value={mouse.myDpi} />
             <MiniTile label={t("mouse.edpi")} value={Math.round(figures.edpi)} />
-            <MiniTile label={t("mouse.turn")} value={t("mouse.cm", { n: figures.cmPer360.toFixed(1) })} />
+            <MiniTile label={t("mouse.turn")} value={figures.cmPer360.toFixed(1)} unit={t("mouse.padUnit")} />
             <MiniTile label={t("mouse.pad")} value={`${mouse.mousepadWidthCm}×${mouse.mousepadHeightCm}`} unit={t("mouse.padUnit")} />
           </div>
           <div className="mt-3 rounded-md border bg-background/40 px-3 py-2.5">

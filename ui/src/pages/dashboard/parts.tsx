@@ -59,7 +59,8 @@ export function MiniTile({ label, value, unit }: { label: string; value: ReactNo
   return (
     <div className="rounded-md border bg-background/40 px-3 py-2.5">
       <div className="text-[11px] uppercase tracking-wider text-muted-foreground">{label}</div>
-      <div className="mt-1 font-mono text-lg font-semibold tabular-nums">
+      {/* Four tiles share half the page column: the unit is small and stays beside the figure. */}
+      <div className="mt-1 whitespace-nowrap font-mono text-lg font-semibold tabular-nums" data-testid="mini-value">
         {value}
         {unit && <span className="ml-1 text-xs font-normal text-muted-foreground">{unit}</span>}
       </div>

@@ -1,10 +1,15 @@
 import { Info } from "lucide-react";
 import { useEffect } from "react";
+import { useTranslation } from "react-i18next";
 import { Section } from "../../components/ui/Section";
+import { registerTexts } from "../../i18n";
 import { api } from "../../lib/client";
 import { errorText } from "../../lib/errors";
 import type { SystemInfo } from "../../lib/types";
 import { useGameStore } from "../../stores/game";
+import { texts } from "./texts";
+
+registerTexts("settings", texts);
 
 /** The platform line as the back end describes the machine: "Debian GNU/Linux 12 (bookworm) · 6.1.0 · x86_64". */
 export function platformLine(os: SystemInfo["os"]): string {
@@ -17,6 +22,7 @@ export function platformLine(os: SystemInfo["os"]): string {
 export function AboutSection() {
   const systemInfo = useGameStore((s) => s.systemInfo);
   const systemLoading = useGameStore((s) => s.systemLoading);
+  const { t } = useTranslation("settings");
 
   useEffect(() => {
     if (systemInfo || systemLoading) return;
@@ -28,11 +34,11 @@ export function AboutSection() {
   }, [systemInfo, systemLoading]);
 
   return (
-    <Section icon={<Info className="h-4 w-4" />} title="О программе">
+    <Section icon={<Info className="h-4 w-4" />} title={t("about.title")}>
       <dl className="grid max-w-sm grid-cols-[120px_1fr] gap-y-2 text-sm">
-        <dt className="text-muted-foreground">Версия</dt>
+        <dt className="text-muted-foreground">{t("about.version")}</dt>
         <dd className="font-mono">pre-alpha-0.0.1</dd>
-        <dt className="text-muted-foreground">Платформа</dt>
+        <dt className="text-muted-foreground">{t("about.platform")}</dt>
         <dd data-testid="about-platform">{systemInfo ? platformLine(systemInfo.os) : "—"}</dd>
       </dl>
     </Section>

@@ -45,13 +45,13 @@ export function BackupsSection() {
 
   const restore = async (backup: AutoexecBackup) => {
     if (!cfgPath) {
-      notify.error("CS2 не найден");
+      notify.error(t("backups.noGame"));
       return;
     }
     setRestoring(backup.path);
     try {
       await api.restoreBackup(backup.path, cfgPath);
-      notify.success(`Восстановлено из ${backup.filename}`);
+      notify.success(t("backups.restored", { filename: backup.filename }));
     } catch (e) {
       const shown = describeError(e, tShell);
       notify.error(shown.message, shown.detail ? { description: shown.detail } : {});
@@ -65,10 +65,10 @@ export function BackupsSection() {
   return (
     <Section
       icon={<ArchiveRestore className="h-4 w-4" />}
-      title="Резервные копии"
-      description="Создаются автоматически перед каждой записью конфига из Конструктора, Биндов или Про-игроков"
+      title={t("backups.title")}
+      description={t("backups.caption")}
       actions={
-        <Button size="icon" variant="ghost" aria-label="Обновить" title="Обновить" disabled={loading} onClick={() => void load()}>
+        <Button size="icon" variant="ghost" aria-label={t("backups.refresh")} title={t("backups.refresh")} disabled={loading} onClick={() => void load()}>
           <RefreshCw className={loading ? "h-4 w-4 animate-spin" : "h-4 w-4"} />
         </Button>
       }
@@ -81,9 +81,9 @@ export function BackupsSection() {
       ) : backups.length === 0 ? (
         <div className="flex flex-col items-center rounded-md border border-dashed py-8 text-center">
           <FileClock className="mb-2 h-6 w-6 text-muted-foreground" />
-          <div className="text-sm font-medium">Нет резервных копий</div>
+          <div className="text-sm font-medium">{t("backups.empty")}</div>
           <div className="mt-1 max-w-sm text-xs text-muted-foreground">
-            Применить конфиг из Конструктора или Про-игроков, чтобы создать первую копию
+            {t("backups.emptyHint")}
           </div>
         </div>
       ) : (
@@ -106,7 +106,7 @@ export function BackupsSection() {
                 onClick={() => setAsking(b)}
               >
                 {restoring === b.path ? <Loader2 className="h-3.5 w-3.5 animate-spin" /> : <RotateCcw className="h-3.5 w-3.5" />}
-                Восстановить
+                {t("backups.restore")}
               </Button>
             </li>
           ))}

@@ -39,9 +39,9 @@ export function DetectionSection() {
   return (
     <Section
       icon={<Crosshair className="h-4 w-4" />}
-      title="Обнаружение CS2"
+      title={t("detection.title")}
       actions={
-        <Button size="icon" variant="ghost" aria-label="Обновить" title="Обновить" disabled={loading} onClick={() => void gameLoader.detect()}>
+        <Button size="icon" variant="ghost" aria-label={t("detection.refresh")} title={t("detection.refresh")} disabled={loading} onClick={() => void gameLoader.detect()}>
           <RefreshCw className={loading ? "h-4 w-4 animate-spin" : "h-4 w-4"} />
         </Button>
       }
@@ -49,26 +49,26 @@ export function DetectionSection() {
       {!detection ? (
         <div className="flex items-center gap-2 text-sm text-muted-foreground">
           {loading && <Loader2 className="h-4 w-4 animate-spin" />}
-          Загрузка...
+          {t("detection.loading")}
         </div>
       ) : (
         <div>
           <div className="flex items-center gap-2">
             {detection.found ? (
               <span className="inline-flex items-center gap-1.5 rounded-full border border-success/40 bg-success/10 px-2.5 py-1 text-xs font-semibold text-success">
-                <CheckCircle2 className="h-3.5 w-3.5" /> CS2 найден
+                <CheckCircle2 className="h-3.5 w-3.5" /> {t("detection.found")}
               </span>
             ) : (
               <span className="inline-flex items-center gap-1.5 rounded-full border border-accent/40 bg-accent/10 px-2.5 py-1 text-xs font-semibold text-accent">
-                <XCircle className="h-3.5 w-3.5" /> CS2 не обнаружен
+                <XCircle className="h-3.5 w-3.5" /> {t("detection.notFound")}
               </span>
             )}
           </div>
           {detection.found && (
             <div className="mt-3 divide-y divide-border/60 rounded-md border bg-background/40 px-3">
-              <PathRow label="Папка конфигов" value={detection.cfg_path ?? "—"} />
-              <PathRow label="Userdata конфиги" value={detection.userdata_cfg_path ?? "—"} />
-              <PathRow label="Steam ID:" value={detection.steam_id ?? "—"} />
+              <PathRow label={t("detection.cfgPath")} value={detection.cfg_path ?? "—"} />
+              <PathRow label={t("detection.userdataPath")} value={detection.userdata_cfg_path ?? "—"} />
+              <PathRow label={t("detection.steamId")} value={detection.steam_id ?? "—"} />
             </div>
           )}
         </div>

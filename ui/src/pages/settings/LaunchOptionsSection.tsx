@@ -1,7 +1,7 @@
 import { AlertTriangle, Check, Copy, Loader2, Rocket, Save } from "lucide-react";
 import * as AlertDialog from "@radix-ui/react-alert-dialog";
 import { useEffect, useMemo, useState } from "react";
-import { useTranslation } from "react-i18next";
+import { Trans, useTranslation } from "react-i18next";
 import { Button } from "../../components/ui/Button";
 import { cn } from "../../components/ui/cn";
 import { Section } from "../../components/ui/Section";
@@ -68,7 +68,7 @@ export function LaunchOptionsSection() {
   }, [copied]);
 
   const grouped = useMemo(
-    () => LAUNCH_GROUPS.map((g) => ({ ...g, options: LAUNCH_OPTIONS.filter((o) => o.group === g.id) })),
+    () => LAUNCH_GROUPS.map((id) => ({ id, options: LAUNCH_OPTIONS.filter((o) => o.group === id) })),
     [],
   );
 
@@ -83,7 +83,7 @@ export function LaunchOptionsSection() {
 
   const save = async () => {
     if (!folder || !steamId) {
-      notify.error("CS2 не найден — невозможно сохранить launch options");
+      notify.error(t("launch.noGame"));
       return;
     }
     setSaving(true);
@@ -104,22 +104,22 @@ export function LaunchOptionsSection() {
     try {
       await api.setCsLaunchOptions(folder, steamId, result);
       setCurrent(result);
-      notify.success("Launch options сохранены в Steam!");
+      notify.success(t("launch.saved"));
     } catch (e) {
       const shown = describeError(e, tShell);
-      notify.error(`Ошибка сохранения: ${shown.message}`, shown.detail ? { description: shown.detail } : {});
+      notify.error(t("launch.saveFailed", { error: shown.message }), shown.detail ? { description: shown.detail } : {});
     } finally {
       setSaving(false);
     }
   };
 
   return (
-    <Section icon={<Rocket className="h-4 w-4" />} title="Launch Options">
+    <Section icon={<Rocket className="h-4 w-4" />} title={t("launch.title")}>
       <div className="grid gap-x-6 gap-y-5 md:grid-cols-2">
         {grouped.map((group) => (
           <fieldset key={group.id}>
             <legend className="mb-2 text-[11px] font-semibold uppercase tracking-[0.14em] text-muted-foreground">
-              {group.label}
+              {t(`launch.groups.${group.id}`)}
             </legend>
             <div className="flex flex-col gap-1.5">
               {group.options.map((option) => {
@@ -142,10 +142,10 @@ export function LaunchOptionsSection() {
                       <span className="flex items-center gap-2">
                         <code className="font-mono text-[13px] font-semibold text-foreground">{option.text}</code>
                         {option.recommended && (
-                          <span className="rounded bg-success/15 px-1.5 text-[10px] font-semibold text-success">рек.</span>
+                          <span className="rounded bg-success/15 px-1.5 text-[10px] font-semibold text-success">{t("launch.recommended")}</span>
                         )}
                       </span>
-                      <span className="mt-0.5 block text-xs text-muted-foreground">{option.description}</span>
+                      <span className="mt-0.5 block text-xs text-muted-foreground">{t(`launch.options.${option.key}`)}</span>
                     </span>
                   </label>
                 );
@@ -188,39 +188,40 @@ export function LaunchOptionsSection() {
 
       {current !== null && (
         <div className="mt-5 text-xs text-muted-foreground">
-          Текущие в Steam:{" "}
-          <code className="selectable font-mono text-foreground/90">{current === "" ? "(пусто)" : current}</code>
+          {t("launch.current")}{" "}
+          <code className="selectable font-mono text-foreground/90">{current === "" ? t("launch.currentEmpty") : current}</code>
         </div>
       )}
 
       <div className="mt-4 flex gap-2.5 rounded-md border border-accent/35 bg-accent/[0.08] px-3 py-2.5 text-xs leading-5">
         <AlertTriangle className="mt-0.5 h-4 w-4 shrink-0 text-accent" />
         <p>
-          Опция <code className="rounded bg-background/60 px-1 font-mono text-accent">+exec autoexec</code> обязательна, иначе
-          autoexec.cfg не применится.
-          {found
-            ? " Нажми «Сохранить в Steam» чтобы применить автоматически."
-            : " CS2 не найден — скопируй вручную в Steam → Библиотека → CS2 → Свойства."}
+          <Trans
+            t={t}
+            i18nKey="launch.required"
+            components={{ code: <code className="rounded bg-background/60 px-1 font-mono text-accent" /> }}
+          />{" "}
+          {found ? t("launch.requiredFound") : t("launch.requiredNoGame")}
         </p>
       </div>
 
       <div className="mt-4 rounded-md border bg-background/50 p-3">
-        <div className="mb-1.5 text-[11px] font-semibold uppercase tracking-[0.14em] text-muted-foreground">Результат:</div>
+        <div className="mb-1.5 text-[11px] font-semibold uppercase tracking-[0.14em] text-muted-foreground">{t("launch.result")}</div>
         <div className="flex items-center gap-3">
           <code
             data-testid="launch-result"
             className={cn("selectable min-w-0 flex-1 break-all font-mono text-sm", result ? "text-primary" : "text-muted-foreground")}
           >
-            {result || "Нет выбранных опций"}
+            {result || t("launch.noneSelected")}
           </code>
           <Button size="sm" variant="outline" onClick={() => void copy()} disabled={!result}>
             {copied ? <Check className="h-3.5 w-3.5 text-success" /> : <Copy className="h-3.5 w-3.5" />}
-            {copied ? "Скопировано!" : "Копировать"}
+            {copied ? t("launch.copied") : t("launch.copy")}
           </Button>
           {found && (
             <Button size="sm" variant="primary" onClick={() => void save()} disabled={saving || result === ""}>
               {saving ? <Loader2 className="h-3.5 w-3.5 animate-spin" /> : <Save className="h-3.5 w-3.5" />}
-              {saving ? "Сохранение..." : "Сохранить в Steam"}
+              {saving ? t("launch.saving") : t("launch.save")}
             </Button>
           )}
         </div>

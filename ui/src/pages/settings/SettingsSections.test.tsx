@@ -1,14 +1,18 @@
 // @vitest-environment jsdom
 import { act, cleanup, fireEvent, render, screen, within } from "@testing-library/react";
-import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { setTransportForTests } from "../../lib/client";
 import type { Transport } from "../../lib/transport";
 import type { Cs2Detection } from "../../lib/types";
 import { initialGameState, useGameStore } from "../../stores/game";
 import { setLanguage } from "../../i18n";
+import { notify } from "../../lib/toast";
+import { CommandError } from "../../lib/errors";
 import { AboutSection } from "./AboutSection";
+import { AppearanceSection } from "./AppearanceSection";
 import { BackupsSection } from "./BackupsSection";
 import { DetectionSection } from "./DetectionSection";
+import { LanguageSection } from "./LanguageSection";
 import { LaunchOptionsSection } from "./LaunchOptionsSection";
 
 const detection: Cs2Detection = {
@@ -36,7 +40,11 @@ function answer(replies: Record<string, unknown>) {
 const settle = () => act(() => new Promise((r) => setTimeout(r, 0)));
 
 beforeEach(() => useGameStore.setState({ ...initialGameState }));
-afterEach(cleanup);
+afterEach(() => {
+  cleanup();
+  vi.restoreAllMocks();
+  act(() => setLanguage("ru"));
+});
 
 describe("launch options editor", () => {
   it("ticks what Steam has, and saves the result into Steam's folder for the profile", async () => {
@@ -220,5 +228,89 @@ describe("about section", () => {
       expect(calls).toEqual([["get_system_info", {}]]);
       cleanup();
     }
+  });
+});
+
+describe("languages", () => {
+  const none: Cs2Detection = { found: false, install_path: null, cfg_path: null, userdata_cfg_path: null, steam_id: null, steam_profiles: [] };
+  const backup = { filename: "autoexec_1700000000.cfg", path: "/b/autoexec_1700000000.cfg", size_bytes: 2048, created_at: "1700000000", preview: "" };
+  const system_info = {
+    cpu: { brand: "X", cores: 1, logical_processors: 1, frequency_mhz: 1 },
+    gpus: [],
+    ram: { total_mb: 1, available_mb: 1 },
+    os: { name: "Windows", version: "11 (22631)", arch: "x86_64", kernel: null },
+  };
+  const page = () => (
+    <>
+      <LanguageSection />
+      <AppearanceSection />
+      <DetectionSection />
+      <LaunchOptionsSection />
+      <BackupsSection />
+      <AboutSection />
+    </>
+  );
+  // Cyrillic in the page's text, or in a label or title a screen reader reads out.
+  const russianLeft = () => {
+    const found: string[] = [...((document.body.textContent ?? "").match(/[А-Яа-яЁё]+/g) ?? [])];
+    for (const el of document.body.querySelectorAll("[aria-label], [title], [placeholder]"))
+      for (const attr of ["aria-label", "title", "placeholder"])
+        if (/[А-Яа-яЁё]/.test(el.getAttribute(attr) ?? "")) found.push(`${attr}=${el.getAttribute(attr)}`);
+    return found;
+  };
+
+  it.each([
+    ["the game found, with backups", detection, [backup], ""],
+    ["no game and no backups", none, [], null],
+  ])("in English nothing Russian is left: %s", async (_name, state, backups, current) => {
+    answer({ list_backups: backups, get_cs2_launch_options: current, get_system_info: system_info });
+    useGameStore.setState({ detection: state });
+    act(() => setLanguage("en"));
+    render(page());
+    await settle();
+    expect(russianLeft()).toEqual([]);
+    expect(screen.getByText("Launch Options")).toBeTruthy();
+  });
+
+  it.each([
+    ["ru", "Опция +exec autoexec обязательна, иначе autoexec.cfg не применится. Нажми «Сохранить в Steam» чтобы применить автоматически."],
+    ["en", "The option +exec autoexec is required, otherwise autoexec.cfg will not be applied. Press “Save to Steam” to apply it automatically."],
+  ] as const)("%s: the warning keeps the option as code inside one sentence", async (lang, sentence) => {
+    answer({ get_cs2_launch_options: "-novid" });
+    useGameStore.setState({ detection });
+    act(() => setLanguage(lang));
+    render(<LaunchOptionsSection />);
+    await settle();
+    const code = screen.getAllByText("+exec autoexec").find((el) => el.tagName === "CODE" && el.closest("p"));
+    expect(code?.closest("p")?.textContent).toBe(sentence);
+  });
+
+  it.each([
+    ["ru", "Launch options сохранены в Steam!", "Ошибка сохранения: boom", "Восстановлено из autoexec_1700000000.cfg"],
+    ["en", "Launch options saved to Steam!", "Save failed: boom", "Restored from autoexec_1700000000.cfg"],
+  ] as const)("%s: the toasts carry the values they report", async (lang, saved, failed, restored) => {
+    const success = vi.spyOn(notify, "success").mockImplementation(() => 0);
+    const error = vi.spyOn(notify, "error").mockImplementation(() => 0);
+    answer({ get_cs2_launch_options: "-novid", list_backups: [backup], get_system_info: system_info });
+    useGameStore.setState({ detection });
+    act(() => setLanguage(lang));
+    render(page());
+    await settle();
+
+    const save = screen.getAllByRole("button").find((b) => b.textContent === (lang === "en" ? "Save to Steam" : "Сохранить в Steam"))!;
+    fireEvent.click(save);
+    await settle();
+    expect(success).toHaveBeenLastCalledWith(saved);
+
+    answer({ set_cs2_launch_options: new CommandError("boom"), list_backups: [backup], get_system_info: system_info });
+    fireEvent.click(save);
+    await settle();
+    expect(error).toHaveBeenLastCalledWith(failed, {});
+
+    fireEvent.click(screen.getByRole("button", { name: lang === "en" ? "Restore" : "Восстановить" }));
+    await settle();
+    fireEvent.click(within(screen.getByRole("alertdialog")).getByRole("button", { name: lang === "en" ? "Restore" : "Восстановить" }));
+    await settle();
+    expect(success).toHaveBeenLastCalledWith(restored);
   });
 });
