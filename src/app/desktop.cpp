@@ -673,7 +673,7 @@ void activate(GtkApplication* app, gpointer data) {
     webkit_user_script_unref(script);
   }
 
-  add_style_sheet(content, s.font_rules.get());
+  add_style_sheet(content, s.font_rules.valid() ? s.font_rules.get() : std::string());
   mark("font stacks ready");
   WebKitSettings* settings = webkit_settings_new();
   webkit_settings_set_javascript_can_access_clipboard(settings, TRUE);
@@ -723,7 +723,13 @@ void activate(GtkApplication* app, gpointer data) {
 int run_desktop(platform::Platform& p, int, char**) {
   trace_init();
   mark("window program entered");
-  auto font_rules = std::async(std::launch::async, trimmed_font_stacks);
+  // Only with a display to open: without one the door answers at once below.
+  const auto set = [](const char* name) {
+    const char* v = g_getenv(name);
+    return v && *v;
+  };
+  std::future<std::string> font_rules;
+  if (set("DISPLAY") || set("WAYLAND_DISPLAY")) font_rules = std::async(std::launch::async, trimmed_font_stacks);
   // Measured (bench/desktop): GL in this process and accelerated compositing in the page's process
   // cost about 190 MiB for a page that needs neither. HALVEX_GPU=1 keeps the toolkit's defaults.
   const bool gpu = g_getenv("HALVEX_GPU") != nullptr;
