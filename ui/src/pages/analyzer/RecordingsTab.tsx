@@ -1,8 +1,8 @@
-import * as AlertDialog from "@radix-ui/react-alert-dialog";
 import { Eye, Film, Loader2, RefreshCw, Trash2 } from "lucide-react";
 import { useCallback, useEffect, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { Button } from "../../components/ui/Button";
+import { ConfirmDialog } from "../../components/ui/ConfirmDialog";
 import { cn } from "../../components/ui/cn";
 import { api } from "../../lib/client";
 import { errorText } from "../../lib/errors";
@@ -122,27 +122,17 @@ export function RecordingsTab({ lang, onError }: { lang: Lang; onError: (text: s
         </ul>
       )}
 
-      <AlertDialog.Root open={confirm !== null} onOpenChange={(o) => !o && setConfirm(null)}>
-        <AlertDialog.Portal>
-          <AlertDialog.Overlay className="fixed inset-0 z-50 bg-black/60 backdrop-blur-sm" />
-          <AlertDialog.Content className="panel fixed left-1/2 top-1/2 z-50 w-full max-w-md -translate-x-1/2 -translate-y-1/2 bg-card p-5">
-            <AlertDialog.Title className="text-base font-semibold">{t("sessions.confirmTitle")}</AlertDialog.Title>
-            <AlertDialog.Description className="mt-2 text-sm text-muted-foreground">
-              {confirm && t("sessions.confirmText", { when: formatStart(confirm.started_at, lang) })}
-            </AlertDialog.Description>
-            <div className="mt-5 flex justify-end gap-2">
-              <AlertDialog.Cancel asChild>
-                <Button variant="ghost">{t("sessions.cancel")}</Button>
-              </AlertDialog.Cancel>
-              <AlertDialog.Action asChild>
-                <Button variant="danger" onClick={() => confirm && void remove(confirm)}>
-                  {t("sessions.delete")}
-                </Button>
-              </AlertDialog.Action>
-            </div>
-          </AlertDialog.Content>
-        </AlertDialog.Portal>
-      </AlertDialog.Root>
+      <ConfirmDialog
+        open={confirm !== null}
+        onOpenChange={(o) => !o && setConfirm(null)}
+        title={t("sessions.confirmTitle")}
+        description={confirm && t("sessions.confirmText", { when: formatStart(confirm.started_at, lang) })}
+        cancelLabel={t("sessions.cancel")}
+        confirmLabel={t("sessions.delete")}
+        confirmVariant="danger"
+        onConfirm={() => confirm && void remove(confirm)}
+        width="w-full max-w-md"
+      />
     </div>
   );
 }

@@ -1,8 +1,8 @@
 import { ArchiveRestore, FileClock, Loader2, RefreshCw, RotateCcw } from "lucide-react";
-import * as AlertDialog from "@radix-ui/react-alert-dialog";
 import { useCallback, useEffect, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { Button } from "../../components/ui/Button";
+import { ConfirmDialog } from "../../components/ui/ConfirmDialog";
 import { Section } from "../../components/ui/Section";
 import { registerTexts } from "../../i18n";
 import { api } from "../../lib/client";
@@ -112,39 +112,26 @@ export function BackupsSection() {
           ))}
         </ul>
       )}
-      <AlertDialog.Root open={asking !== null} onOpenChange={(open) => !open && setAsking(null)}>
-        <AlertDialog.Portal>
-          <AlertDialog.Overlay className="fixed inset-0 z-50 bg-black/60 backdrop-blur-sm" />
-          <AlertDialog.Content className="panel fixed left-1/2 top-1/2 z-50 w-[min(92vw,560px)] -translate-x-1/2 -translate-y-1/2 bg-card p-5">
-            <AlertDialog.Title className="text-base font-semibold">
-              {t("restore.title", { filename: asking?.filename ?? "" })}
-            </AlertDialog.Title>
-            <AlertDialog.Description className="mt-2 text-sm text-muted-foreground">{t("restore.text")}</AlertDialog.Description>
-            <div className="mt-4 text-[11px] font-semibold uppercase tracking-[0.14em] text-muted-foreground">{t("restore.preview")}</div>
-            <pre
-              data-testid="backup-preview"
-              className="selectable mt-1.5 max-h-48 overflow-auto whitespace-pre-wrap break-all rounded-md border bg-background/60 p-3 font-mono text-xs"
-            >
-              {asking?.preview ? asking.preview : t("restore.empty")}
-            </pre>
-            <div className="mt-5 flex justify-end gap-2">
-              <AlertDialog.Cancel asChild>
-                <Button variant="ghost">{t("restore.cancel")}</Button>
-              </AlertDialog.Cancel>
-              <AlertDialog.Action asChild>
-                <Button
-                  variant="primary"
-                  onClick={() => {
-                    if (asking) void restore(asking);
-                  }}
-                >
-                  {t("restore.confirm")}
-                </Button>
-              </AlertDialog.Action>
-            </div>
-          </AlertDialog.Content>
-        </AlertDialog.Portal>
-      </AlertDialog.Root>
+      <ConfirmDialog
+        open={asking !== null}
+        onOpenChange={(open) => !open && setAsking(null)}
+        title={t("restore.title", { filename: asking?.filename ?? "" })}
+        description={t("restore.text")}
+        cancelLabel={t("restore.cancel")}
+        confirmLabel={t("restore.confirm")}
+        onConfirm={() => {
+          if (asking) void restore(asking);
+        }}
+        width="w-[min(92vw,560px)]"
+      >
+        <div className="mt-4 text-[11px] font-semibold uppercase tracking-[0.14em] text-muted-foreground">{t("restore.preview")}</div>
+        <pre
+          data-testid="backup-preview"
+          className="selectable mt-1.5 max-h-48 overflow-auto whitespace-pre-wrap break-all rounded-md border bg-background/60 p-3 font-mono text-xs"
+        >
+          {asking?.preview ? asking.preview : t("restore.empty")}
+        </pre>
+      </ConfirmDialog>
     </Section>
   );
 }

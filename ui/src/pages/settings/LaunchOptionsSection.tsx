@@ -1,9 +1,9 @@
 import { AlertTriangle, Check, Copy, Loader2, Rocket, Save } from "lucide-react";
-import * as AlertDialog from "@radix-ui/react-alert-dialog";
 import { useEffect, useMemo, useState } from "react";
 import { Trans, useTranslation } from "react-i18next";
 import { Button } from "../../components/ui/Button";
 import { cn } from "../../components/ui/cn";
+import { ConfirmDialog } from "../../components/ui/ConfirmDialog";
 import { Section } from "../../components/ui/Section";
 import { api, shell } from "../../lib/client";
 import { registerTexts } from "../../i18n";
@@ -227,27 +227,15 @@ export function LaunchOptionsSection() {
         </div>
       </div>
 
-      <AlertDialog.Root open={asking} onOpenChange={setAsking}>
-        <AlertDialog.Portal>
-          <AlertDialog.Overlay className="fixed inset-0 z-50 bg-black/60 backdrop-blur-sm" />
-          <AlertDialog.Content className="panel fixed left-1/2 top-1/2 z-50 w-[min(92vw,520px)] -translate-x-1/2 -translate-y-1/2 bg-card p-5">
-            <AlertDialog.Title className="text-base font-semibold">{t("launch.steamRunningTitle")}</AlertDialog.Title>
-            <AlertDialog.Description className="mt-2 text-sm text-muted-foreground">
-              {t("launch.steamRunning")}
-            </AlertDialog.Description>
-            <div className="mt-5 flex justify-end gap-2">
-              <AlertDialog.Cancel asChild>
-                <Button variant="ghost">{t("launch.cancel")}</Button>
-              </AlertDialog.Cancel>
-              <AlertDialog.Action asChild>
-                <Button variant="primary" onClick={() => void write()}>
-                  {t("launch.saveAnyway")}
-                </Button>
-              </AlertDialog.Action>
-            </div>
-          </AlertDialog.Content>
-        </AlertDialog.Portal>
-      </AlertDialog.Root>
+      <ConfirmDialog
+        open={asking}
+        onOpenChange={setAsking}
+        title={t("launch.steamRunningTitle")}
+        description={t("launch.steamRunning")}
+        cancelLabel={t("launch.cancel")}
+        confirmLabel={t("launch.saveAnyway")}
+        onConfirm={() => void write()}
+      />
     </Section>
   );
 }

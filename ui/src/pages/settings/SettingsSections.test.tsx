@@ -9,6 +9,7 @@ import { setLanguage } from "../../i18n";
 import { notify } from "../../lib/toast";
 import { CommandError } from "../../lib/errors";
 import { AboutSection } from "./AboutSection";
+import { texts } from "./texts";
 import { AppearanceSection } from "./AppearanceSection";
 import { BackupsSection } from "./BackupsSection";
 import { DetectionSection } from "./DetectionSection";
@@ -297,7 +298,8 @@ describe("languages", () => {
     render(page());
     await settle();
 
-    const save = screen.getAllByRole("button").find((b) => b.textContent === (lang === "en" ? "Save to Steam" : "Сохранить в Steam"))!;
+    const own = texts[lang];
+    const save = screen.getAllByRole("button").find((b) => b.textContent === own.launch.save)!;
     fireEvent.click(save);
     await settle();
     expect(success).toHaveBeenLastCalledWith(saved);
@@ -307,9 +309,9 @@ describe("languages", () => {
     await settle();
     expect(error).toHaveBeenLastCalledWith(failed, {});
 
-    fireEvent.click(screen.getByRole("button", { name: lang === "en" ? "Restore" : "Восстановить" }));
+    fireEvent.click(screen.getByRole("button", { name: own.backups.restore }));
     await settle();
-    fireEvent.click(within(screen.getByRole("alertdialog")).getByRole("button", { name: lang === "en" ? "Restore" : "Восстановить" }));
+    fireEvent.click(within(screen.getByRole("alertdialog")).getByRole("button", { name: own.restore.confirm }));
     await settle();
     expect(success).toHaveBeenLastCalledWith(restored);
   });
