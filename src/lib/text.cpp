@@ -341,18 +341,7 @@ DecodedText decode_for_reading(std::string_view bytes) {
 
 std::optional<std::string> decode_ansi(std::string_view bytes) {
 #ifdef _WIN32
-  if (bytes.empty()) return std::string();
-  if (bytes.size() > static_cast<size_t>(INT_MAX)) return std::nullopt;
-  const int in = static_cast<int>(bytes.size());
-  int wide = MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, bytes.data(), in, nullptr, 0);
-  if (wide <= 0) return std::nullopt;
-  std::wstring w(static_cast<size_t>(wide), L'\0');
-  MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, bytes.data(), in, w.data(), wide);
-  int len = WideCharToMultiByte(CP_UTF8, 0, w.data(), wide, nullptr, 0, nullptr, nullptr);
-  if (len <= 0) return std::nullopt;
-  std::string out(static_cast<size_t>(len), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, w.data(), wide, out.data(), len, nullptr, nullptr);
-  return out;
+  return decode_code_page(bytes, GetACP());
 #else
   (void)bytes;
   return std::nullopt;

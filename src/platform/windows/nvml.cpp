@@ -1,28 +1,9 @@
 // The NVIDIA management library (nvml.dll), loaded at run time from where the driver installs it:
 // the same four figures nvidia-smi prints, without starting a process per sample.
-#include <cwctype>
-
 #include "platform/nvml_api.h"
 #include "platform/windows/windows_services.h"
 
 namespace halvex::platform::windows_impl {
-
-namespace {
-
-bool is_absolute(std::wstring_view p) {
-  return (p.size() >= 3 && std::iswalpha(p[0]) && p[1] == L':' && (p[2] == L'\\' || p[2] == L'/')) ||
-         p.starts_with(L"\\\\");
-}
-
-std::optional<std::wstring> host_env(const wchar_t* name) {
-  DWORD n = GetEnvironmentVariableW(name, nullptr, 0);
-  if (n == 0) return std::nullopt;
-  std::wstring value(n, L'\0');
-  value.resize(GetEnvironmentVariableW(name, value.data(), n));
-  return value;
-}
-
-}  // namespace
 
 struct Nvml::Api : nvml::Api {};
 
@@ -69,10 +50,7 @@ std::vector<std::wstring> nvml_candidates(std::wstring_view system_dir,
 }
 
 std::unique_ptr<Nvml> load_installed_nvml() {
-  wchar_t buf[MAX_PATH];
-  UINT n = GetSystemDirectoryW(buf, MAX_PATH);
-  std::wstring system_dir = n > 0 && n < MAX_PATH ? std::wstring(buf, n) : std::wstring();
-  for (const auto& path : nvml_candidates(system_dir, host_env))
+  for (const auto& path : nvml_candidates(system_dir(), host_env))
     if (auto lib = Nvml::load(path)) return lib;
   return nullptr;
 }

@@ -39,11 +39,6 @@ void drain(HANDLE pipe, std::string& sink) {
 // own start can take seconds on a slow disk.
 constexpr std::chrono::seconds kToolDeadline{60};
 
-bool is_absolute(std::wstring_view p) {
-  return (p.size() >= 3 && std::iswalpha(p[0]) && p[1] == L':' && (p[2] == L'\\' || p[2] == L'/')) ||
-         p.starts_with(L"\\\\");
-}
-
 std::wstring joined(std::wstring_view dir, std::wstring_view rest) {
   std::wstring out(dir);
   if (!out.empty() && out.back() != L'\\' && out.back() != L'/') out += L'\\';
@@ -53,6 +48,19 @@ std::wstring joined(std::wstring_view dir, std::wstring_view rest) {
 bool is_file(const std::wstring& path) {
   DWORD a = GetFileAttributesW(path.c_str());
   return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// Inheritable handles exist only inside this lock, so a child started at the same moment by
+// another thread cannot inherit (and hold open) this child's pipe ends.
+std::mutex spawn_mutex;
+
+}  // namespace
+
+namespace windows_impl {
+
+bool is_absolute(std::wstring_view p) {
+  return (p.size() >= 3 && std::iswalpha(p[0]) && p[1] == L':' && (p[2] == L'\\' || p[2] == L'/')) ||
+         p.starts_with(L"\\\\");
 }
 
 std::optional<std::wstring> host_env(const wchar_t* name) {
@@ -68,14 +76,6 @@ std::wstring system_dir() {
   UINT n = GetSystemDirectoryW(buf, MAX_PATH);
   return n > 0 && n < MAX_PATH ? std::wstring(buf, n) : std::wstring();
 }
-
-// Inheritable handles exist only inside this lock, so a child started at the same moment by
-// another thread cannot inherit (and hold open) this child's pipe ends.
-std::mutex spawn_mutex;
-
-}  // namespace
-
-namespace windows_impl {
 
 std::vector<std::wstring> program_candidates(std::wstring_view program, std::wstring_view system_dir,
                                              const std::function<std::optional<std::wstring>(const wchar_t*)>& env) {

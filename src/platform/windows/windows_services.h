@@ -21,6 +21,13 @@ std::string narrow(std::wstring_view utf16);
 // UTF-16 → UTF-8, or nothing when the text holds an unpaired surrogate.
 std::optional<std::string> narrow_strict(std::wstring_view utf16);
 
+// A drive or UNC path (never relative to the current folder or drive).
+bool is_absolute(std::wstring_view p);
+// An environment variable of this process; none when unset.
+std::optional<std::wstring> host_env(const wchar_t* name);
+// GetSystemDirectoryW (System32); empty when it cannot be read.
+std::wstring system_dir();
+
 // The system's text for a Win32 error code, as "text (os error N)".
 std::string win_message(DWORD code);
 // The text of an error code from a module's message table (WinHTTP), without the suffix; empty if none.
