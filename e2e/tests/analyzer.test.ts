@@ -94,12 +94,12 @@ test("the live cards follow the moving machine, and leaving the page stops the r
   await expect(cards).toHaveCount(4);
   await expect(cards.nth(0).getByTestId("spark-line")).toBeVisible();
   const before = {
-    line: await cards.nth(0).getByTestId("spark-line").getAttribute("d"),
+    line: await cards.nth(0).getByTestId("spark-line").evaluate((c: HTMLCanvasElement) => c.toDataURL()),
     gpu: await cards.nth(1).getByTestId("live-value").textContent(),
   };
   await page.waitForTimeout(3000);
   const after = {
-    line: await cards.nth(0).getByTestId("spark-line").getAttribute("d"),
+    line: await cards.nth(0).getByTestId("spark-line").evaluate((c: HTMLCanvasElement) => c.toDataURL()),
     gpu: await cards.nth(1).getByTestId("live-value").textContent(),
   };
   expect(after.line).not.toBe(before.line);

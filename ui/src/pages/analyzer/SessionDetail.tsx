@@ -9,7 +9,7 @@ import type { Lang } from "../../lib/language";
 import { formatDuration } from "../../lib/sessionCaption";
 import { cpuSliceColor, diskSliceColor, gpuSliceColor, timelineSlices } from "../../lib/sessionTimeline";
 import { causeInfo, rankedCauses } from "../../lib/stutterCauses";
-import type { SessionData } from "../../lib/types";
+import type { SessionColumnsData } from "../../lib/types";
 import { FrameTimeChart, Legend } from "./FrameTimeChart";
 import { BackendText, Figure, formatStart, toneText, whole } from "./ui";
 
@@ -28,12 +28,12 @@ export function CauseChip({ cause, count, lang }: { cause: string; count: number
   );
 }
 
-export function SessionDetail({ session, onBack, lang }: { session: SessionData; onBack: () => void; lang: Lang }) {
+export function SessionDetail({ session, onBack, lang }: { session: SessionColumnsData; onBack: () => void; lang: Lang }) {
   const { t } = useTranslation("analyzer");
   const i = session.info;
   const causes = rankedCauses(i.stutter_causes);
   const plan = useMemo(() => actionPlan(i.stutter_causes), [i.stutter_causes]);
-  const stutterFrames = session.frames.filter((f) => f.is_stutter);
+  const stutterFrames = session.stutters;
 
   return (
     <div className="space-y-5" data-testid="session-detail">
@@ -93,7 +93,7 @@ export function SessionDetail({ session, onBack, lang }: { session: SessionData;
             {stutterFrames.map((f) => {
               const c = causeInfo(f.stutter_cause, lang);
               return (
-                <li key={`${f.elapsed_ms}-${f.timestamp_ms}`} className="rounded-md border bg-background/40 px-3 py-2 text-[13px]" style={{ borderLeft: `3px solid ${c.color}` }}>
+                <li key={f.index} className="rounded-md border bg-background/40 px-3 py-2 text-[13px]" style={{ borderLeft: `3px solid ${c.color}` }}>
                   <div className="flex flex-wrap items-center gap-x-3 gap-y-1 font-mono text-xs">
                     <span className="font-sans text-[13px] font-semibold">{c.label}</span>
                     <span>t={formatDuration(f.elapsed_ms)}</span>
@@ -148,14 +148,14 @@ export function SessionDetail({ session, onBack, lang }: { session: SessionData;
   );
 }
 
-function Timeline({ session, lang }: { session: SessionData; lang: Lang }) {
+function Timeline({ session, lang }: { session: SessionColumnsData; lang: Lang }) {
   const { t } = useTranslation("analyzer");
   const i = session.info;
   const duration = Math.max(i.duration_ms, 1);
-  const slices = useMemo(() => timelineSlices(session.frames, duration), [session, duration]);
-  const maxDisk = Math.max(100, ...slices.map((s) => s.disk));
+  const slices = useMemo(() => timelineSlices(session.columns, duration), [session, duration]);
+  const maxDisk = slices.reduce((m, s) => Math.max(m, s.disk), 100);
   const shaded = i.duration_ms > 90_000;
-  const stutters = session.frames.filter((f) => f.is_stutter);
+  const stutters = session.stutters;
   const row = "relative h-5 overflow-hidden rounded bg-muted/60";
   return (
     <section className="panel p-5" data-testid="timeline">
@@ -196,11 +196,11 @@ function Timeline({ session, lang }: { session: SessionData; lang: Lang }) {
           ))}
         </div>
         <div className="relative h-3">
-          {stutters.map((f, k) => {
+          {stutters.map((f) => {
             const c = causeInfo(f.stutter_cause, lang);
             return (
               <div
-                key={k}
+                key={f.index}
                 className="absolute top-0 z-20 h-3 w-1 -translate-x-1/2 rounded-sm"
                 style={{ left: `${Math.min((f.elapsed_ms / duration) * 100, 100)}%`, background: c.color }}
                 title={`[${c.label}] ${backendText(f.stutter_reason ?? "", lang).text}`}
