@@ -160,6 +160,8 @@ test("a recording catches the planted stutters; the detail explains them; delete
 
   await row.getByRole("button", { name: "Просмотр" }).click();
   const detail = page.getByTestId("session-detail");
+  // The view asks for the compact columns form.
+  await expect.poll(() => log.calls.find((c) => c.command === "load_session")?.args).toEqual({ sessionId: info.id, form: "columns" });
   await expect(detail.getByTestId("detail-counts")).toHaveText(new RegExp(`^${info.frame_count} кадр(а|ов)? · ${info.stutter_count} фриз(а|ов)?$`));
   await expect(detail.getByTestId("cause-chip")).toHaveCount(3);
   await expect(detail.getByTestId("frame-chart")).toBeVisible();

@@ -1,18 +1,21 @@
 import { useEffect, useRef, useState, type ReactNode } from "react";
-import { sparkPoints } from "../../lib/liveHistory";
+import { sparkPoints, type LiveHistory } from "../../lib/liveHistory";
+import { useLiveSampleStore } from "../../stores/liveSample";
 
 const W = 120;
 const H = 50;
 const GRID = [25, 50, 75];
 
 /** A live card: the current value, a few details and the last minute as a 120 × 50 line. */
+// The line follows the store on its own, so a new sample redraws it without the card's texts.
 export function SparkCard({
-  title, value, details, values, max, color, chartLabel, icon,
+  title, value, details, line, max, color, chartLabel, icon,
 }: {
   title: string;
   value: string;
   details: ReactNode[];
-  values: number[];
+  /** Which of the live history's arrays the line draws. */
+  line: (h: LiveHistory) => number[];
   max: number;
   color: string;
   chartLabel: string;
@@ -36,14 +39,15 @@ export function SparkCard({
           ))}
         </div>
       </div>
-      <SparkLine values={values} max={max} color={color} label={chartLabel} />
+      <SparkLine line={line} max={max} color={color} label={chartLabel} />
     </div>
   );
 }
 
 // Drawn on a canvas rather than as an SVG path: a new path each second is a layout of the page
 // (and the hover hit test the browser runs after every layout); a canvas only repaints itself.
-function SparkLine({ values, max, color, label }: { values: number[]; max: number; color: string; label: string }) {
+function SparkLine({ line, max, color, label }: { line: (h: LiveHistory) => number[]; max: number; color: string; label: string }) {
+  const values = useLiveSampleStore((state) => line(state.history));
   const ref = useRef<HTMLCanvasElement>(null);
   const [size, setSize] = useState<{ w: number; h: number; ratio: number } | null>(null);
 
