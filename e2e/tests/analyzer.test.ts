@@ -105,7 +105,8 @@ test("the live cards follow the moving machine, and leaving the page stops the r
   expect(after.line).not.toBe(before.line);
   expect(after.gpu).toMatch(/^\d+%$/);
   expect(count(log, "get_realtime_stats")).toBeGreaterThanOrEqual(3);
-  expect(count(log, "analyze_bottleneck")).toBeGreaterThanOrEqual(1);
+  // About one tick in five asks for the verdict, and a loaded machine delays the answer.
+  await expect.poll(() => count(log, "analyze_bottleneck"), { timeout: 15_000 }).toBeGreaterThanOrEqual(1);
   await expect(page.getByTestId("verdict")).toBeVisible({ timeout: 15_000 });
 
   // Processes: the interferer is listed with the catalogue's reason.
