@@ -160,7 +160,8 @@ struct ParkedScanFiles {
 };
 
 std::mutex g_parked_mutex;
-ParkedScanFiles g_parked;
+// Never destroyed: a worker may still finish a scan while the program exits.
+ParkedScanFiles& g_parked = *new ParkedScanFiles;
 
 void close_parked(ParkedScanFiles& p) {
   if (p.proc_fd >= 0) ::close(p.proc_fd);
