@@ -202,8 +202,9 @@ class ProcMonitor final : public SystemMonitor {
 
   // One pass over /proc: the folder stays open between scans and is read with getdents64 into a
   // buffer kept with it; each process's `stat` is read with one pread of the file kept open since
-  // the last scan (opened only for a process new since then), parsed in place. The previous scan is a vector ordered by pid (the order /proc lists them in),
-  // so matching a process with its last figures needs neither hashing nor allocation.
+  // the last scan (opened only for a process new since then), parsed in place. The previous scan
+  // is a vector ordered by pid (the order /proc lists them in), so matching a process with its
+  // last figures needs neither hashing nor allocation.
   void refresh_processes() override {
     if (!have_procs_ && proc_fd_ < 0) adopt_parked();
     auto now = Clock::now();
