@@ -89,6 +89,9 @@ struct SessionData {
 
   Json to_json() const;
   static SessionData from_json(const Json& j);
+  // The compact answer for charts: "info", one array per charted figure with an entry per frame,
+  // and the stutter frames alone, each with its position ("index") before its usual keys.
+  Json to_columns_json() const;
 };
 
 // Reads a session file's text: the same result and the same error texts as
