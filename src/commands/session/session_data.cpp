@@ -298,6 +298,11 @@ class SessionReader {
 }  // namespace
 
 SessionData parse_session_data(const std::string& text) {
+  if (auto d = read_session_quick(text)) return std::move(*d);
+  return read_session_exact(text);
+}
+
+SessionData read_session_exact(const std::string& text) {
   SessionReader r;
   Json::sax_parse(text, &r);
   if (!r.streamed) return SessionData::from_json(r.root);

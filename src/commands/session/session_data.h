@@ -98,4 +98,10 @@ struct SessionData {
 // SessionData::from_json(Json::parse(text)), without holding every frame as a JSON value at once.
 SessionData parse_session_data(const std::string& text);
 
+// The two readers behind parse_session_data. The exact one runs the JSON library's event reader;
+// the quick one reads files as our save writes them and answers nothing for anything it does not
+// handle exactly as the exact one would.
+SessionData read_session_exact(const std::string& text);
+std::optional<SessionData> read_session_quick(std::string_view text);
+
 }  // namespace halvex::session
