@@ -1,6 +1,6 @@
 // A session file read straight into the records, for the files our own save writes. Anything it
-// does not handle exactly as the JSON library and the record decoders would (escapes beyond the
-// simple ones, negative or oversized integers, duplicate keys, a missing or mistyped field, a
+// does not handle exactly as the JSON library and the record decoders would (negative or
+// oversized integers, duplicate keys, a missing or mistyped field, a
 // byte sequence it cannot validate) makes it give up, and the caller reads the text again with
 // the exact reader: so results and error texts cannot differ, only the time taken.
 #include <charconv>
@@ -156,10 +156,51 @@ class QuickReader {
       case 'n': out = '\n'; break;
       case 'r': out = '\r'; break;
       case 't': out = '\t'; break;
-      default: give_up();  // \u and anything else: the exact reader's
+      case 'u': return unicode_escape();
+      default: give_up();
     }
     scratch_.push_back(out);
     p_ += 2;
+  }
+
+  // \uXXXX, a surrogate pair as two of them, appended as UTF-8; a lone surrogate is an error.
+  void unicode_escape() {
+    uint32_t cp = hex4();
+    if (cp >= 0xD800 && cp <= 0xDBFF) {
+      if (end_ - p_ < 2 || p_[0] != '\\' || p_[1] != 'u') give_up();
+      uint32_t low = hex4();
+      if (low < 0xDC00 || low > 0xDFFF) give_up();
+      cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+    } else if (cp >= 0xDC00 && cp <= 0xDFFF) {
+      give_up();
+    }
+    auto put = [&](uint32_t b) { scratch_.push_back(static_cast<char>(b)); };
+    if (cp < 0x80) {
+      put(cp);
+    } else if (cp < 0x800) {
+      put(0xC0 | (cp >> 6)), put(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+      put(0xE0 | (cp >> 12)), put(0x80 | ((cp >> 6) & 0x3F)), put(0x80 | (cp & 0x3F));
+    } else {
+      put(0xF0 | (cp >> 18)), put(0x80 | ((cp >> 12) & 0x3F)), put(0x80 | ((cp >> 6) & 0x3F)), put(0x80 | (cp & 0x3F));
+    }
+  }
+
+  // The four hex digits of the \u at p_, which is then past them.
+  uint32_t hex4() {
+    if (end_ - p_ < 6) give_up();
+    uint32_t v = 0;
+    for (int i = 2; i < 6; ++i) {
+      char c = p_[i];
+      uint32_t d;
+      if (c >= '0' && c <= '9') d = static_cast<uint32_t>(c - '0');
+      else if (c >= 'a' && c <= 'f') d = static_cast<uint32_t>(c - 'a' + 10);
+      else if (c >= 'A' && c <= 'F') d = static_cast<uint32_t>(c - 'A' + 10);
+      else give_up();
+      v = v * 16 + d;
+    }
+    p_ += 6;
+    return v;
   }
 
   void utf8() {
