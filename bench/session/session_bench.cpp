@@ -144,6 +144,19 @@ void BM_ReadQuick(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadQuick)->Unit(benchmark::kMillisecond);
 
+// The columns answer alone, from the session in memory to its text.
+void BM_ColumnsAnswer(benchmark::State& state) {
+  static const SessionData d = *read_session_quick(rig().text);
+  for (auto _ : state) benchmark::DoNotOptimize(d.to_columns_json().dump());
+}
+BENCHMARK(BM_ColumnsAnswer)->Unit(benchmark::kMillisecond);
+
+void BM_ReadFile(benchmark::State& state) {
+  auto file = *sessions_dir(*rig().ctx) / "bench-50k.json";
+  for (auto _ : state) benchmark::DoNotOptimize(read_file(file));
+}
+BENCHMARK(BM_ReadFile)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {

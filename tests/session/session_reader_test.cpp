@@ -142,6 +142,7 @@ TEST(SessionReader, QuickReaderTable) {
       {"integer literal in a float field", edit(compact, "\"cpu_pct\":12.3", "\"cpu_pct\":16777217"), true},
       {"exponents", edit(edit(compact, "\"cpu_pct\":12.3", "\"cpu_pct\":1e-05"), "\"ram_pct\":50.25", "\"ram_pct\":2.5E+3"),
        true},
+      {"fifteen digits", edit(edit(compact, "\"cpu_pct\":12.3", "\"cpu_pct\":123456789.012345"), "\"ram_pct\":50.25", "\"ram_pct\":0.00000000000001"), true},
       {"many digits", edit(compact, "\"cpu_pct\":12.3", "\"cpu_pct\":0.1000000000000000055511151231257827"), true},
       {"negative floats", edit(edit(compact, "\"cpu_pct\":12.3", "\"cpu_pct\":-1.5"), "\"ram_pct\":50.25", "\"ram_pct\":-0.0"),
        true},

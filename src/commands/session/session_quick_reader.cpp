@@ -279,6 +279,22 @@ class QuickReader {
     if (c != '-' && !(c >= '0' && c <= '9')) give_up();
     Number n = number();
     if (n.integer) return static_cast<float>(static_cast<double>(small_unsigned(n)));
+    // Up to 15 digits and no exponent, as our files write percentages and rates: the digits and
+    // the power of ten are exact doubles, so their quotient is the correctly rounded value.
+    static constexpr double kPow10[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const char* digits = n.begin + (n.negative ? 1 : 0);
+    if (n.end - digits <= 16 && std::memchr(digits, 'e', static_cast<size_t>(n.end - digits)) == nullptr &&
+        std::memchr(digits, 'E', static_cast<size_t>(n.end - digits)) == nullptr) {
+      uint64_t m = 0;
+      int fraction = -1;
+      for (const char* q = digits; q != n.end; ++q) {
+        if (*q == '.') fraction = 0;
+        else m = m * 10 + static_cast<uint64_t>(*q - '0'), fraction += fraction >= 0;
+      }
+      double d = static_cast<double>(m) / kPow10[fraction];
+      return static_cast<float>(n.negative ? -d : d);
+    }
     double d = 0;
     auto r = std::from_chars(n.begin, n.end, d);
     if (r.ec != std::errc() || r.ptr != n.end) give_up();
