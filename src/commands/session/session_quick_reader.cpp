@@ -109,6 +109,23 @@ class QuickReader {
     if (c == ']') return false;
     give_up();
   }
+  // A record's key: the expected one (the one after the previous key) is matched on the raw
+  // bytes, since record keys are plain ASCII; any other is read and looked up. -1: not a field.
+  template <size_t N>
+  int field_key(const std::array<std::string_view, N>& keys, size_t hint) {
+    if (peek() != '"') give_up();
+    if (hint < N) {
+      std::string_view k = keys[hint];
+      if (static_cast<size_t>(end_ - p_) > k.size() + 1 && p_[k.size() + 1] == '"' &&
+          std::memcmp(p_ + 1, k.data(), k.size()) == 0) {
+        p_ += k.size() + 2;
+        expect(':');
+        return static_cast<int>(hint);
+      }
+    }
+    return key_index(keys, key(), hint);
+  }
+
   std::string_view key() {
     if (peek() != '"') give_up();
     std::string_view k = string();
@@ -365,7 +382,7 @@ class QuickReader {
     } else {
       size_t hint = 0;
       do {
-        int k = key_index(kInfoKeys, key(), hint);
+        int k = field_key(kInfoKeys, hint);
         if (k < 0) {
           skip_value(0);
           continue;
@@ -430,7 +447,7 @@ class QuickReader {
     } else {
       size_t hint = 0;
       do {
-        int k = key_index(kFrameKeys, key(), hint);
+        int k = field_key(kFrameKeys, hint);
         if (k < 0) {
           skip_value(0);
           continue;
