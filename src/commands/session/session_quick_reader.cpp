@@ -116,14 +116,20 @@ class QuickReader {
     if (peek() != '"') give_up();
     if (hint < N) {
       std::string_view k = keys[hint];
-      if (static_cast<size_t>(end_ - p_) > k.size() + 1 && p_[k.size() + 1] == '"' &&
-          std::memcmp(p_ + 1, k.data(), k.size()) == 0) {
+      if (static_cast<size_t>(end_ - p_) > k.size() + 1 && p_[k.size() + 1] == '"' && same(p_ + 1, k)) {
         p_ += k.size() + 2;
         expect(':');
         return static_cast<int>(hint);
       }
     }
     return key_index(keys, key(), hint);
+  }
+
+  // Short keys: a loop the compiler unrolls beats a call to memcmp.
+  static bool same(const char* at, std::string_view k) {
+    for (size_t i = 0; i < k.size(); ++i)
+      if (at[i] != k[i]) return false;
+    return true;
   }
 
   std::string_view key() {
@@ -246,27 +252,36 @@ class QuickReader {
   struct Number {
     const char* begin;
     const char* end;
-    bool negative;
-    bool integer;  // no fraction, no exponent: the library reads it as an integer
+    bool negative = false;
+    bool integer = true;    // no fraction, no exponent: the library reads it as an integer
+    bool exponent = false;
+    int digits = 0;         // of the integer and fraction parts
+    int fraction = 0;       // digits after the point
+    uint64_t mantissa = 0;  // those digits as one integer, when there are at most 19
   };
 
-  // A number's text, checked against the JSON grammar.
+  // A number's text, checked against the JSON grammar, with its digits gathered on the way.
   Number number() {
-    Number n{p_, nullptr, false, true};
+    Number n{p_, nullptr};
     auto digit = [&] { return p_ != end_ && *p_ >= '0' && *p_ <= '9'; };
+    auto take = [&] {
+      if (++n.digits <= 19) n.mantissa = n.mantissa * 10 + static_cast<uint64_t>(*p_ - '0');
+      ++p_;
+    };
     if (p_ != end_ && *p_ == '-') n.negative = true, ++p_;
     if (!digit()) give_up();
-    if (*p_ == '0') ++p_;
+    if (*p_ == '0') take();
     else
-      while (digit()) ++p_;
+      while (digit()) take();
     if (p_ != end_ && *p_ == '.') {
       n.integer = false;
       ++p_;
       if (!digit()) give_up();
-      while (digit()) ++p_;
+      while (digit()) take(), ++n.fraction;
     }
     if (p_ != end_ && (*p_ == 'e' || *p_ == 'E')) {
       n.integer = false;
+      n.exponent = true;
       ++p_;
       if (p_ != end_ && (*p_ == '+' || *p_ == '-')) ++p_;
       if (!digit()) give_up();
@@ -278,10 +293,8 @@ class QuickReader {
 
   // A non-negative integer literal of up to 19 digits, which always fits; others are left alone.
   static uint64_t small_unsigned(const Number& n) {
-    if (n.negative || !n.integer || n.end - n.begin > 19) give_up();
-    uint64_t v = 0;
-    for (const char* q = n.begin; q != n.end; ++q) v = v * 10 + static_cast<uint64_t>(*q - '0');
-    return v;
+    if (n.negative || !n.integer || n.digits > 19) give_up();
+    return n.mantissa;
   }
 
   uint64_t u64() {
@@ -298,18 +311,10 @@ class QuickReader {
     if (n.integer) return static_cast<float>(static_cast<double>(small_unsigned(n)));
     // Up to 15 digits and no exponent, as our files write percentages and rates: the digits and
     // the power of ten are exact doubles, so their quotient is the correctly rounded value.
-    static constexpr double kPow10[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-    const char* digits = n.begin + (n.negative ? 1 : 0);
-    if (n.end - digits <= 16 && std::memchr(digits, 'e', static_cast<size_t>(n.end - digits)) == nullptr &&
-        std::memchr(digits, 'E', static_cast<size_t>(n.end - digits)) == nullptr) {
-      uint64_t m = 0;
-      int fraction = -1;
-      for (const char* q = digits; q != n.end; ++q) {
-        if (*q == '.') fraction = 0;
-        else m = m * 10 + static_cast<uint64_t>(*q - '0'), fraction += fraction >= 0;
-      }
-      double d = static_cast<double>(m) / kPow10[fraction];
+    static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                        1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    if (!n.exponent && n.digits <= 15) {
+      double d = static_cast<double>(n.mantissa) / kPow10[n.fraction];
       return static_cast<float>(n.negative ? -d : d);
     }
     double d = 0;
