@@ -29,9 +29,7 @@ constexpr size_t kFrames = 50'000;
 // gives them; its own seed, so the written file is always the same.
 SessionData big_session() {
   std::mt19937 rng(50'000);
-  auto pct = [&](float lo, float hi) {
-    return lo + (hi - lo) * static_cast<float>(rng() % 10'000) / 10'000.0f;
-  };
+  auto pct = [&](float lo, float hi) { return lo + (hi - lo) * static_cast<float>(rng() % 10'000) / 10'000.0f; };
   SessionData d;
   d.info.id = "bench-50k";
   d.info.started_at = 1'700'000'000'000;
@@ -111,7 +109,8 @@ Rig& rig() {
 
 void BM_LoadSessionColumns(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(rig().call({{"sessionId", "bench-50k"}, {"form", "columns"}}));
-  state.counters["answer_bytes"] = static_cast<double>(rig().call({{"sessionId", "bench-50k"}, {"form", "columns"}}).size());
+  state.counters["answer_bytes"] =
+      static_cast<double>(rig().call({{"sessionId", "bench-50k"}, {"form", "columns"}}).size());
 }
 BENCHMARK(BM_LoadSessionColumns)->Unit(benchmark::kMillisecond);
 

@@ -140,12 +140,15 @@ TEST(SessionReader, QuickReaderTable) {
       {"optional keys absent", edit(edit(compact, "\"ended_at\":1700000003000,", ""), "\"gpu_pct\":null,", ""), true},
       {"optional keys null", edit(compact, "\"avg_nvme_temp\":44.5", "\"avg_nvme_temp\":null"), true},
       {"integer literal in a float field", edit(compact, "\"cpu_pct\":12.3", "\"cpu_pct\":16777217"), true},
-      {"exponents", edit(edit(compact, "\"cpu_pct\":12.3", "\"cpu_pct\":1e-05"), "\"ram_pct\":50.25", "\"ram_pct\":2.5E+3"),
+      {"exponents",
+       edit(edit(compact, "\"cpu_pct\":12.3", "\"cpu_pct\":1e-05"), "\"ram_pct\":50.25", "\"ram_pct\":2.5E+3"), true},
+      {"fifteen digits",
+       edit(edit(compact, "\"cpu_pct\":12.3", "\"cpu_pct\":123456789.012345"), "\"ram_pct\":50.25",
+            "\"ram_pct\":0.00000000000001"),
        true},
-      {"fifteen digits", edit(edit(compact, "\"cpu_pct\":12.3", "\"cpu_pct\":123456789.012345"), "\"ram_pct\":50.25", "\"ram_pct\":0.00000000000001"), true},
       {"many digits", edit(compact, "\"cpu_pct\":12.3", "\"cpu_pct\":0.1000000000000000055511151231257827"), true},
-      {"negative floats", edit(edit(compact, "\"cpu_pct\":12.3", "\"cpu_pct\":-1.5"), "\"ram_pct\":50.25", "\"ram_pct\":-0.0"),
-       true},
+      {"negative floats",
+       edit(edit(compact, "\"cpu_pct\":12.3", "\"cpu_pct\":-1.5"), "\"ram_pct\":50.25", "\"ram_pct\":-0.0"), true},
       {"largest 19-digit integer", edit(compact, "\"pagefile_mb\":0", "\"pagefile_mb\":9999999999999999999"), true},
       {"simple escapes", edit(compact, reason, "\"a\\\"b\\\\c\\/d\\be\\ff\\ng\\rh\\ti\""), true},
       {"escaped key", edit(compact, "\"is_stutter\":true", "\"is_st\\/utter\":1,\"is_stutter\":true"), true},
@@ -178,10 +181,11 @@ TEST(SessionReader, QuickReaderTable) {
       {"duplicate info", compact.substr(0, compact.size() - 1) + ",\"info\":5}", false},
       {"duplicate cause", edit(compact, "{\"cpu_spike\":2", "{\"cpu_spike\":9,\"cpu_spike\":2"), false},
       {"byte-order mark", "\xEF\xBB\xBF" + compact, false},
-      {"deep unknown value", edit(compact, "\"frames\"", std::string(100, '[') + std::string(100, ']') + ",\"frames\"", ""),
-       false},
+      {"deep unknown value",
+       edit(compact, "\"frames\"", std::string(100, '[') + std::string(100, ']') + ",\"frames\"", ""), false},
       // Broken files: the exact reader's error.
-      {"deep unknown value as key", edit(compact, "\"frames\"", "\"d\":" + std::string(100, '[') + std::string(100, ']') + ",\"frames\""), false},
+      {"deep unknown value as key",
+       edit(compact, "\"frames\"", "\"d\":" + std::string(100, '[') + std::string(100, ']') + ",\"frames\""), false},
       {"overlong UTF-8", edit(compact, reason, "\"\xC0\x80\""), false},
       {"surrogate in UTF-8", edit(compact, reason, "\"\xED\xA0\x80\""), false},
       {"above U+10FFFF", edit(compact, reason, "\"\xF4\x90\x80\x80\""), false},
@@ -228,7 +232,8 @@ TEST(SessionReader, RandomSessionsAndMutations) {
     switch (pick(6)) {
       case 0: return static_cast<float>(pick(101));
       case 1: return static_cast<float>(pick(1000000)) / 100.0f;
-      case 2: return std::ldexp(static_cast<float>(pick(1 << 24)), static_cast<int>(pick(80)) - 60);  // 1e-5, 1e17 forms
+      case 2:
+        return std::ldexp(static_cast<float>(pick(1 << 24)), static_cast<int>(pick(80)) - 60);  // 1e-5, 1e17 forms
       case 3: return -static_cast<float>(pick(10000)) / 7.0f;
       case 4: return std::bit_cast<float>(static_cast<uint32_t>(rng()) & 0x7F7FFFFFu);
       default: return 0.0f;
@@ -244,7 +249,9 @@ TEST(SessionReader, RandomSessionsAndMutations) {
   };
   const std::vector<std::string> reasons = {"Стартер: загрузка ассетов 680 MB/s (CPU 12%, GPU 4%)",
                                             "Фоновый I/O: 120 MB/s — Defender/Update конкурирует с CS2",
-                                            "CPU spike: 95% (было 40%)", "VRAM pressure: 11600 / 12288 МБ", "",
+                                            "CPU spike: 95% (было 40%)",
+                                            "VRAM pressure: 11600 / 12288 МБ",
+                                            "",
                                             "tab\there \"quoted\" back\\slash"};
   const std::string bytes = "\"\\{}[],:-019.eEn \x01\xC0\xD0\x80\xEDu+";
   for (int round = 0; round < 300; ++round) {

@@ -177,7 +177,8 @@ TEST(SessionStore, ColumnsForm) {
   EXPECT_EQ(s.rig.call("load_session", {{"sessionId", "c"}, {"form", "rows"}}).error(),
             "invalid args `form` for command `load_session`: unknown variant `rows`, expected `columns`");
   // The form is checked before the file is looked for.
-  EXPECT_TRUE(s.rig.call("load_session", {{"sessionId", "gone"}, {"form", "rows"}}).error().starts_with("invalid args"));
+  EXPECT_TRUE(
+      s.rig.call("load_session", {{"sessionId", "gone"}, {"form", "rows"}}).error().starts_with("invalid args"));
 }
 
 }  // namespace

@@ -165,13 +165,14 @@ Json SessionData::to_columns_json() const {
   }
   return Members(3)
       .add("info", info.to_json())
-      .add("columns", Members(5)
-                          .add("elapsed_ms", column([](const SessionFrame& f) { return Json(f.elapsed_ms); }))
-                          .add("frame_time_ms", column([](const SessionFrame& f) { return Json(f.frame_time_ms); }))
-                          .add("cpu_pct", column([](const SessionFrame& f) { return f32_json(f.cpu_pct); }))
-                          .add("gpu_pct", column([](const SessionFrame& f) { return opt_json(f.gpu_pct); }))
-                          .add("disk_read_mbps", column([](const SessionFrame& f) { return f32_json(f.disk_read_mbps); }))
-                          .take())
+      .add("columns",
+           Members(5)
+               .add("elapsed_ms", column([](const SessionFrame& f) { return Json(f.elapsed_ms); }))
+               .add("frame_time_ms", column([](const SessionFrame& f) { return Json(f.frame_time_ms); }))
+               .add("cpu_pct", column([](const SessionFrame& f) { return f32_json(f.cpu_pct); }))
+               .add("gpu_pct", column([](const SessionFrame& f) { return opt_json(f.gpu_pct); }))
+               .add("disk_read_mbps", column([](const SessionFrame& f) { return f32_json(f.disk_read_mbps); }))
+               .take())
       .add("stutters", std::move(stutters))
       .take();
 }

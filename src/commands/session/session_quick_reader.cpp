@@ -1,7 +1,7 @@
 // A session file read straight into the records, for the files our own save writes. Anything it
-// does not handle exactly as the JSON library and the record decoders would (negative or
-// oversized integers, duplicate keys, a missing or mistyped field, a
-// byte sequence it cannot validate) makes it give up, and the caller reads the text again with
+// does not handle exactly as the JSON library and the record decoders would (negative or 20-digit
+// integers, duplicate keys, a missing or mistyped field, a byte sequence outside UTF-8, a
+// byte-order mark, very deep nesting) makes it give up, and the caller reads the text again with
 // the exact reader: so results and error texts cannot differ, only the time taken.
 #include <charconv>
 #include <cstring>
@@ -17,19 +17,33 @@ struct GiveUp {};
 [[noreturn]] void give_up() { throw GiveUp{}; }
 
 constexpr std::array<std::string_view, 17> kFrameKeys = {
-    "timestamp_ms",   "elapsed_ms",      "frame_time_ms", "cpu_pct",     "gpu_pct",    "ram_pct",
-    "ram_used_mb",    "gpu_vram_used_mb", "cpu_temp",     "gpu_temp",    "disk_read_mbps",
-    "disk_write_mbps", "nvme_temp",      "pagefile_mb",   "is_stutter",  "stutter_cause",
-    "stutter_reason",
+    "timestamp_ms", "elapsed_ms",       "frame_time_ms", "cpu_pct",       "gpu_pct",        "ram_pct",
+    "ram_used_mb",  "gpu_vram_used_mb", "cpu_temp",      "gpu_temp",      "disk_read_mbps", "disk_write_mbps",
+    "nvme_temp",    "pagefile_mb",      "is_stutter",    "stutter_cause", "stutter_reason",
 };
 // Frame keys that may be absent: gpu_pct, gpu_vram_used_mb, cpu_temp, gpu_temp, nvme_temp, stutter_reason.
 constexpr uint32_t kFrameOptional = (1u << 4) | (1u << 7) | (1u << 8) | (1u << 9) | (1u << 12) | (1u << 16);
 
 constexpr std::array<std::string_view, 19> kInfoKeys = {
-    "id",           "started_at",     "ended_at",    "duration_ms", "frame_count",
-    "stutter_count", "micro_stutter_count", "avg_cpu_pct", "avg_gpu_pct", "max_cpu_pct",
-    "max_gpu_pct",  "peak_ram_mb",    "avg_frame_ms", "p99_frame_ms", "jitter_ms",
-    "max_frame_ms", "stutter_causes", "peak_disk_read_mbps", "avg_nvme_temp",
+    "id",
+    "started_at",
+    "ended_at",
+    "duration_ms",
+    "frame_count",
+    "stutter_count",
+    "micro_stutter_count",
+    "avg_cpu_pct",
+    "avg_gpu_pct",
+    "max_cpu_pct",
+    "max_gpu_pct",
+    "peak_ram_mb",
+    "avg_frame_ms",
+    "p99_frame_ms",
+    "jitter_ms",
+    "max_frame_ms",
+    "stutter_causes",
+    "peak_disk_read_mbps",
+    "avg_nvme_temp",
 };
 constexpr uint32_t kInfoOptional = (1u << 2) | (1u << 18);  // ended_at, avg_nvme_temp
 
@@ -253,7 +267,7 @@ class QuickReader {
     const char* begin;
     const char* end;
     bool negative = false;
-    bool integer = true;    // no fraction, no exponent: the library reads it as an integer
+    bool integer = true;  // no fraction, no exponent: the library reads it as an integer
     bool exponent = false;
     int digits = 0;         // of the integer and fraction parts
     int fraction = 0;       // digits after the point
@@ -311,8 +325,8 @@ class QuickReader {
     if (n.integer) return static_cast<float>(static_cast<double>(small_unsigned(n)));
     // Up to 15 digits and no exponent, as our files write percentages and rates: the digits and
     // the power of ten are exact doubles, so their quotient is the correctly rounded value.
-    static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                        1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    static constexpr double kPow10[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                        1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
     if (!n.exponent && n.digits <= 15) {
       double d = static_cast<double>(n.mantissa) / kPow10[n.fraction];
       return static_cast<float>(n.negative ? -d : d);
