@@ -1,9 +1,9 @@
 // The Binds page against the real back end: key capture, macros, validation, writing autoexec.cfg.
-import AxeBuilder from "@axe-core/playwright";
 import { readdirSync, readFileSync } from "node:fs";
 import path from "node:path";
 import type { Page } from "@playwright/test";
 import { artifacts, BACKUP_NAME, expect, openRoute, test } from "./harness";
+import { seriousViolations, storeLook } from "./look";
 
 const OLD_AUTOEXEC = "// current autoexec\nsensitivity 1.5\n";
 
@@ -16,17 +16,6 @@ async function openBinds(page: Page) {
   await openRoute(page, "/binds");
   await expect(key(page, "MOUSE1")).toHaveAttribute("aria-label", "MOUSE1: +attack");
   await expect(key(page, "W")).toHaveAttribute("aria-label", "W");
-}
-
-async function setTheme(page: Page, theme: "dark" | "light") {
-  await page.evaluate((t) => localStorage.setItem("theme-storage", JSON.stringify({ state: { theme: t }, version: 0 })), theme);
-}
-
-async function seriousViolations(page: Page) {
-  const result = await new AxeBuilder({ page }).analyze();
-  return result.violations
-    .filter((v) => v.impact === "serious" || v.impact === "critical")
-    .map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(" ")).join(", ")}`);
 }
 
 /** A profile file whose binds hold an empty command, loaded on the Constructor page. */
@@ -161,7 +150,7 @@ test("arrow keys walk the drawn keyboard and conflicts are counted", async ({ ap
 test("English texts, accessibility in both themes, screenshots", async ({ app }) => {
   for (const lang of ["ru", "en"] as const) {
     for (const theme of ["dark", "light"] as const) {
-      await setTheme(app, theme);
+      await storeLook(app, { theme });
       await app.evaluate((l) => localStorage.setItem("halvex.app.lang", l), lang);
       await app.reload();
       await openBinds(app);

@@ -1,9 +1,9 @@
 // The Constructor page against the real back end, with a player profile on disk that sets
 // values in every group.
-import AxeBuilder from "@axe-core/playwright";
 import { mkdirSync, readdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import path from "node:path";
 import { artifacts, expect, makeSteamFixture, openRoute, test as base, type SteamFixture } from "./harness";
+import { seriousViolations, storeLook } from "./look";
 import type { Page } from "@playwright/test";
 
 const PUBLISHED_CODE = "CSGO-rUuMj-MY8W3-85qXc-xVDi5-L9ksF";
@@ -243,13 +243,7 @@ for (const theme of ["dark", "light"] as const) {
     test(`every tab passes axe in the ${theme} theme (${lang}) and is photographed`, async ({ app }) => {
       test.setTimeout(240_000);
       mkdirSync(artifacts, { recursive: true });
-      await app.evaluate(
-        ([th, lg]) => {
-          localStorage.setItem("theme-storage", JSON.stringify({ state: { theme: th }, version: 0 }));
-          localStorage.setItem("halvex.app.lang", lg);
-        },
-        [theme, lang],
-      );
+      await storeLook(app, { theme, lang });
       // The page scrolls inside its own column: a tall window shows each tab whole.
       await app.setViewportSize({ width: 1440, height: 2000 });
       await app.reload();
@@ -259,9 +253,7 @@ for (const theme of ["dark", "light"] as const) {
         await expect(tab(app, t[lang])).toHaveAttribute("data-state", "active");
         await app.screenshot({ path: path.join(artifacts, `constructor-${t.id}-${theme}-${lang}.png`) });
         if (lang === "en") continue; // the layout is the same; axe runs once per theme
-        const result = await new AxeBuilder({ page: app }).analyze();
-        const serious = result.violations.filter((v) => v.impact === "serious" || v.impact === "critical");
-        expect(serious.map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(" ")).join(", ")}`), `${t.id} in ${theme}`).toEqual([]);
+        expect(await seriousViolations(app), `${t.id} in ${theme}`).toEqual([]);
       }
     });
   }

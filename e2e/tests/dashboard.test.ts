@@ -1,10 +1,9 @@
 // The Dashboard against the real back end: a found game with two Steam profiles, and a machine
 // without Steam where the player points to the game folder.
-import AxeBuilder from "@axe-core/playwright";
 import { mkdirSync, writeFileSync } from "node:fs";
 import path from "node:path";
-import type { Page } from "@playwright/test";
 import { STEAM_ID, artifacts, expect, startServe, test, watchCommands, type Serving, type SteamFixture } from "./harness";
+import { lookOnEveryLoad, seriousViolations } from "./look";
 
 const SECOND_ID = "987654321";
 
@@ -40,16 +39,6 @@ const withSteam = (steam: SteamFixture) => ({
   registry: { "HKEY_LOCAL_MACHINE\\SOFTWARE\\Valve\\Steam": { InstallPath: { REG_SZ: steam.steam } } },
   system: MACHINE_SYSTEM,
 });
-
-async function prefs(page: Page, lang: "ru" | "en", theme: "dark" | "light") {
-  await page.addInitScript(
-    ([l, th]) => {
-      localStorage.setItem("halvex.app.lang", l);
-      localStorage.setItem("theme-storage", JSON.stringify({ state: { theme: th }, version: 0 }));
-    },
-    [lang, theme] as const,
-  );
-}
 
 let serving: Serving | null = null;
 test.afterEach(async () => {
@@ -134,7 +123,7 @@ test("no Steam: the page says why and the picked folder finds the game; a cancel
 
 test("English without Steam: the explanation, the picker and the refused folder carry no Russian", async ({ page, steam }) => {
   serving = await serve(steam, { env: { APPDATA: steam.appdata, HOME: steam.root }, system: MACHINE_SYSTEM });
-  await prefs(page, "en", "dark");
+  await lookOnEveryLoad(page, { lang: "en", theme: "dark" });
   await page.goto(serving.url);
   const section = page.getByTestId("cs2-not-found");
   await expect(page.getByTestId("not-found-reason")).toContainText("Steam was not found on this computer");
@@ -199,13 +188,11 @@ for (const theme of ["dark", "light"] as const) {
     test(`${lang} ${theme}: no serious accessibility violations${lang === "en" ? ", no Russian left" : ""}`, async ({ page, steam }) => {
       addSecondProfile(steam);
       serving = await serve(steam, withSteam(steam));
-      await prefs(page, lang, theme);
+      await lookOnEveryLoad(page, { lang, theme });
       await page.goto(serving.url);
       await expect(page.getByTestId("crosshair-figures")).toBeVisible();
       await expect(page.getByTestId("tile-system")).not.toContainText(lang === "en" ? "loading" : "загрузка");
-      const results = await new AxeBuilder({ page }).analyze();
-      const serious = results.violations.filter((v) => v.impact === "serious" || v.impact === "critical");
-      expect(serious.map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(" ")).join(", ")}`)).toEqual([]);
+      expect(await seriousViolations(page)).toEqual([]);
       if (lang === "en") {
         const russian = await page.locator("main").evaluate((main) => {
           const walker = document.createTreeWalker(main, NodeFilter.SHOW_TEXT);

@@ -1,9 +1,9 @@
 // The Hardware page against the real back end on simulated Windows machines: a rich one whose
 // analysis fills every section, and one whose memory modules cannot be read.
-import AxeBuilder from "@axe-core/playwright";
 import { mkdirSync, writeFileSync } from "node:fs";
 import path from "node:path";
 import { artifacts, expect, makeSteamFixture, openRoute, test as base } from "./harness";
+import { seriousViolations, storeLook } from "./look";
 import type { Page } from "@playwright/test";
 
 const PROCESSOR = "SELECT Name, NumberOfCores, NumberOfLogicalProcessors, MaxClockSpeed FROM Win32_Processor";
@@ -77,23 +77,6 @@ const test = base.extend<{ memoryReadable: boolean }>({
 // Every test starts its own server and analyses; the shared machine is slow under parallel builds.
 test.describe.configure({ timeout: 180_000 });
 
-async function setLookAndReload(page: Page, theme: "dark" | "light", lang: "ru" | "en") {
-  await page.evaluate(
-    ([t, l]) => {
-      localStorage.setItem("theme-storage", JSON.stringify({ state: { theme: t }, version: 0 }));
-      localStorage.setItem("halvex.app.lang", l);
-    },
-    [theme, lang],
-  );
-  await page.reload();
-}
-
-async function expectNoSeriousAxe(page: Page) {
-  const result = await new AxeBuilder({ page }).include("main").analyze();
-  const serious = result.violations.filter((v) => v.impact === "serious" || v.impact === "critical");
-  expect(serious.map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(" ")).join(", ")}`)).toEqual([]);
-}
-
 /** The page's own text with the back end's Russian analysis texts (marked lang="ru") left out. */
 async function pageTextWithoutBackendRussian(page: Page) {
   return page.locator("main").evaluate((main) => {
@@ -160,7 +143,7 @@ test.describe("a machine with everything readable", () => {
     await expect(issues.getByText("Как исправить:").first()).toBeVisible();
 
     await app.screenshot({ path: shot("hardware-dark-ru.png"), fullPage: true });
-    await expectNoSeriousAxe(app);
+    expect(await seriousViolations(app, { include: ["main"] })).toEqual([]);
   });
 
   test("copies the recommendation into the Constructor's video group", async ({ app }) => {
@@ -190,20 +173,23 @@ test.describe("a machine with everything readable", () => {
     test.setTimeout(300_000); // four full analyses
     await openRoute(app, "/hardware");
     await expect(app.getByTestId("hardware-header")).toBeVisible();
-    await setLookAndReload(app, "light", "en");
+    await storeLook(app, { theme: "light", lang: "en" });
+    await app.reload();
     await expect(app.getByRole("heading", { level: 1 })).toHaveText("Hardware");
     await expect(app.getByTestId("hardware-header")).toBeVisible();
     await app.locator("#hw-issues").getByRole("button").nth(1).click();
     expect(await pageTextWithoutBackendRussian(app)).not.toMatch(/[А-Яа-яЁё]/);
     await app.screenshot({ path: shot("hardware-light-en.png"), fullPage: true });
-    await expectNoSeriousAxe(app);
+    expect(await seriousViolations(app, { include: ["main"] })).toEqual([]);
 
-    await setLookAndReload(app, "dark", "en");
+    await storeLook(app, { theme: "dark", lang: "en" });
+    await app.reload();
     await expect(app.getByTestId("hardware-header")).toBeVisible();
-    await expectNoSeriousAxe(app);
-    await setLookAndReload(app, "light", "ru");
+    expect(await seriousViolations(app, { include: ["main"] })).toEqual([]);
+    await storeLook(app, { theme: "light", lang: "ru" });
+    await app.reload();
     await expect(app.getByTestId("hardware-header")).toBeVisible();
-    await expectNoSeriousAxe(app);
+    expect(await seriousViolations(app, { include: ["main"] })).toEqual([]);
   });
 });
 
@@ -215,7 +201,7 @@ test.describe("a machine whose memory modules cannot be read", () => {
     const alert = app.getByRole("alert");
     await expect(alert).toContainText("Ошибка: WMI query failed");
     await app.screenshot({ path: shot("hardware-error-dark-ru.png"), fullPage: true });
-    await expectNoSeriousAxe(app);
+    expect(await seriousViolations(app, { include: ["main"] })).toEqual([]);
 
     const analyses: string[] = [];
     app.on("request", (r) => r.url().endsWith("/ipc/analyze_hardware") && analyses.push(r.url()));

@@ -1,10 +1,10 @@
 // The Optimizer page against the real back end: a simulated Windows machine whose in-memory
 // registry the tweaks really change, and the Linux platform, where nothing may be applied.
-import AxeBuilder from "@axe-core/playwright";
 import { mkdirSync, readdirSync, writeFileSync } from "node:fs";
 import path from "node:path";
 import type { Page } from "@playwright/test";
 import { artifacts, expect, makeSteamFixture, openRoute, startServe, test as base, type Serving } from "./harness";
+import { seriousViolations, storeLook } from "./look";
 
 const DWM = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\Dwm";
 const GRAPHICS = "HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Control\\GraphicsDrivers";
@@ -81,23 +81,6 @@ async function backend(serving: Serving, command: string) {
   return (await res.json()) as { ok?: Record<string, unknown>; error?: string };
 }
 
-async function setLookAndReload(page: Page, theme: "dark" | "light", lang: "ru" | "en") {
-  await page.evaluate(
-    ([t, l]) => {
-      localStorage.setItem("theme-storage", JSON.stringify({ state: { theme: t }, version: 0 }));
-      localStorage.setItem("halvex.app.lang", l);
-    },
-    [theme, lang],
-  );
-  await page.reload();
-}
-
-async function expectNoSeriousAxe(page: Page) {
-  const result = await new AxeBuilder({ page }).include("main").analyze();
-  const serious = result.violations.filter((v) => v.impact === "serious" || v.impact === "critical");
-  expect(serious.map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(" ")).join(", ")}`)).toEqual([]);
-}
-
 const shot = (name: string) => {
   mkdirSync(artifacts, { recursive: true });
   return path.join(artifacts, name);
@@ -129,7 +112,7 @@ test("one tweak changes the machine, the card follows after the refresh, and rol
   ]);
   await expect(app.getByTestId("last-backup")).toContainText("Disable MPO · ");
   await app.screenshot({ path: shot("optimizer-dark-ru.png"), fullPage: true });
-  await expectNoSeriousAxe(app);
+  expect(await seriousViolations(app, { include: ["main"] })).toEqual([]);
 
   await app.getByRole("button", { name: "Откатить последнее" }).click();
   await expect(app.getByTestId("rollback-box").getByText("Restored previous state for Disable MPO")).toBeVisible();
@@ -181,7 +164,8 @@ test("clears the shader cache and reports the count", async ({ app }) => {
 test("light theme and English: no serious axe findings, no Russian left in the page's own texts", async ({ app }) => {
   await openRoute(app, "/optimizer");
   await expect(app.getByTestId("optimizer-score")).toBeVisible();
-  await setLookAndReload(app, "light", "en");
+  await storeLook(app, { theme: "light", lang: "en" });
+    await app.reload();
   await expect(app.getByRole("heading", { level: 1 })).toHaveText("System optimization");
   await expect(card(app, "cpu_parking_disabled")).toContainText("Keeps every core of the Ryzen 5 7600X active all the time.");
   await app.getByTestId("bulk-box").getByRole("button", { name: "Show" }).click();
@@ -193,10 +177,11 @@ test("light theme and English: no serious axe findings, no Russian left in the p
   });
   expect(text).not.toMatch(/[А-Яа-яЁё]/);
   await app.screenshot({ path: shot("optimizer-light-en.png"), fullPage: true });
-  await expectNoSeriousAxe(app);
-  await setLookAndReload(app, "light", "ru");
+  expect(await seriousViolations(app, { include: ["main"] })).toEqual([]);
+  await storeLook(app, { theme: "light", lang: "ru" });
+    await app.reload();
   await expect(app.getByTestId("optimizer-score")).toBeVisible();
-  await expectNoSeriousAxe(app);
+  expect(await seriousViolations(app, { include: ["main"] })).toEqual([]);
   await app.screenshot({ path: shot("optimizer-light-ru.png"), fullPage: true });
 });
 
@@ -217,7 +202,7 @@ test.describe("on Linux", () => {
       await page.getByTestId("bulk-box").getByRole("checkbox").click();
       await expect(page.getByRole("button", { name: "Advanced: применить всё" })).toBeDisabled();
       await page.screenshot({ path: shot("optimizer-linux-dark-ru.png"), fullPage: true });
-      await expectNoSeriousAxe(page);
+      expect(await seriousViolations(page, { include: ["main"] })).toEqual([]);
     } finally {
       await serving.stop();
     }

@@ -1,9 +1,9 @@
 // The Pro players page against the real back end; the website's pages come from the sim machine.
-import AxeBuilder from "@axe-core/playwright";
 import { readdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import path from "node:path";
 import type { Page } from "@playwright/test";
 import { artifacts, BACKUP_NAME, expect, makeSteamFixture, openRoute, test as base } from "./harness";
+import { seriousViolations, storeLook } from "./look";
 
 const HOST = process.env.HALVEX_PRO_SETTINGS_HOST ?? "prosettings.net";
 const page = (slug: string) => `https://${HOST}/players/${slug}/`;
@@ -55,13 +55,6 @@ const card = (p: Page, id: string) => p.locator(`[data-player="${id}"]`);
 
 // 23 fetches one after another through the real server; the shared machine is slow.
 test.describe.configure({ timeout: 240_000 });
-
-async function seriousViolations(p: Page) {
-  const result = await new AxeBuilder({ page: p }).analyze();
-  return result.violations
-    .filter((v) => v.impact === "serious" || v.impact === "critical")
-    .map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(" ")).join(", ")}`);
-}
 
 async function refreshAll(app: Page) {
   // Each fetch is held back a little so that the running state can be seen.
@@ -196,13 +189,7 @@ test("English texts, accessibility in both themes, screenshots", async ({ app })
   await refreshAll(app);
   for (const lang of ["ru", "en"] as const) {
     for (const theme of ["dark", "light"] as const) {
-      await app.evaluate(
-        ([l, th]) => {
-          localStorage.setItem("halvex.app.lang", l);
-          localStorage.setItem("theme-storage", JSON.stringify({ state: { theme: th }, version: 0 }));
-        },
-        [lang, theme],
-      );
+      await storeLook(app, { theme, lang });
       await app.reload();
       await openRoute(app, "/pros");
       await expect(card(app, "zywoo")).toContainText("400 DPI");

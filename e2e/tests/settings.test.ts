@@ -1,9 +1,9 @@
 // The Settings page against the real back end and the fixture's files on disk.
-import AxeBuilder from "@axe-core/playwright";
 import type { Page } from "@playwright/test";
 import { mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import path from "node:path";
 import { BACKUP_NAME, BACKUP_TEXT, STEAM_ID, artifacts, expect, openRoute, startServe, test } from "./harness";
+import { lookOnEveryLoad, seriousViolations, storeLook, type Lang, type Theme } from "./look";
 
 test("shows the detected game", async ({ app, steam }) => {
   await openRoute(app, "/settings");
@@ -63,12 +63,6 @@ test("lists the backups and restores one into the game's folder", async ({ app, 
 });
 
 // The warning and its question; the rest of the page has its own checks.
-async function expectNoSeriousAxe(page: Page) {
-  const result = await new AxeBuilder({ page }).include('[role="alertdialog"]').include('[data-testid="steam-running"]').analyze();
-  const serious = result.violations.filter((v) => v.impact === "serious" || v.impact === "critical");
-  expect(serious.map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(" ")).join(", ")}`)).toEqual([]);
-}
-
 test("while Steam runs, warns and writes localconfig.vdf only when told to anyway", async ({ page, steam }) => {
   // Its own server and two axe runs: slow on the shared machine.
   test.setTimeout(180_000);
@@ -91,7 +85,7 @@ test("while Steam runs, warns and writes localconfig.vdf only when told to anywa
     await section.getByRole("button", { name: "Сохранить в Steam" }).click();
     const dialog = page.getByRole("alertdialog");
     await expect(dialog).toContainText("Steam запущен");
-    await expectNoSeriousAxe(page);
+    expect(await seriousViolations(page, { include: ['[role="alertdialog"]', '[data-testid="steam-running"]'] })).toEqual([]);
     await page.screenshot({ path: path.join(artifacts, "settings-steam-running-dark-ru.png") });
     await dialog.getByRole("button", { name: "Отмена" }).click();
     await expect(dialog).toBeHidden();
@@ -102,17 +96,14 @@ test("while Steam runs, warns and writes localconfig.vdf only when told to anywa
     await expect(page.getByText("Launch options сохранены в Steam!")).toBeVisible();
     expect(readFileSync(`${steam.localconfig}.bak`, "utf8")).toMatch(/"LaunchOptions"\s+"-novid -high"/);
 
-    await page.evaluate(() => {
-      localStorage.setItem("theme-storage", JSON.stringify({ state: { theme: "light" }, version: 0 }));
-      localStorage.setItem("halvex.app.lang", "en");
-    });
+    await storeLook(page, { theme: "light", lang: "en" });
     await page.reload();
     const banner = page.getByTestId("steam-running");
     await expect(banner).toContainText("Steam rewrites localconfig.vdf when it exits");
     await banner.scrollIntoViewIfNeeded();
     await page.locator("section", { hasText: "Launch Options" }).getByRole("button", { name: /Сохранить в Steam|Save/ }).click();
     await expect(page.getByRole("alertdialog")).toContainText("Steam is running");
-    await expectNoSeriousAxe(page);
+    expect(await seriousViolations(page, { include: ['[role="alertdialog"]', '[data-testid="steam-running"]'] })).toEqual([]);
     await page.screenshot({ path: path.join(artifacts, "settings-steam-running-light-en.png") });
   } finally {
     await serving.stop();
@@ -133,11 +124,8 @@ async function russianIn(page: Page): Promise<string[]> {
   });
 }
 
-async function openSettings(page: Page, url: string, lang: string, theme: string) {
-  await page.addInitScript(([l, th]) => {
-    localStorage.setItem("halvex.app.lang", l);
-    localStorage.setItem("theme-storage", JSON.stringify({ state: { theme: th }, version: 0 }));
-  }, [lang, theme]);
+async function openSettings(page: Page, url: string, lang: Lang, theme: Theme) {
+  await lookOnEveryLoad(page, { lang, theme });
   await page.goto(url);
   await openRoute(page, "/settings");
   // Everything the page fetches has arrived: the game, Steam's value and the backups.
@@ -170,9 +158,7 @@ for (const theme of ["dark", "light"] as const) {
     test(`${lang} ${theme}: no serious accessibility violations${lang === "en" ? ", no Russian left" : ""}`, async ({ page, serving }) => {
       test.setTimeout(120_000); // a whole-page axe scan is slow on the shared machine
       await openSettings(page, serving.url, lang, theme);
-      const results = await new AxeBuilder({ page }).analyze();
-      const serious = results.violations.filter((v) => v.impact === "serious" || v.impact === "critical");
-      expect(serious.map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(" ")).join(", ")}`)).toEqual([]);
+      expect(await seriousViolations(page)).toEqual([]);
       if (lang === "en") expect(await russianIn(page)).toEqual([]);
       mkdirSync(artifacts, { recursive: true });
       await page.screenshot({ path: path.join(artifacts, `settings-${lang}-${theme}.png`), fullPage: true });

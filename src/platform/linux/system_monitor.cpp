@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <chrono>
 #include <cstring>
+#include <mutex>
 #include <utility>
 
 #include "platform/linux/cpu_sources.h"
@@ -147,6 +148,28 @@ struct ProcSample {
   int stat_fd = -1;  // this process's `stat`, kept open for the next scan where the budget allows
 };
 
+// The open files of the last monitor that scanned processes: /proc, its listing buffer and each
+// process's `stat`. A process list is taken by a fresh monitor each time (two scans 200 ms apart),
+// so without this every call would open and close every `stat` file once more. Only handles are
+// handed on, never figures: a fresh monitor still computes no usage before its own second scan.
+struct ParkedScanFiles {
+  int proc_fd = -1;
+  std::vector<char> dents;
+  std::vector<ProcSample> samples;  // ordered by pid; names, start times and open `stat` files
+  size_t kept = 0;
+};
+
+std::mutex g_parked_mutex;
+// Never destroyed: a worker may still finish a scan while the program exits.
+ParkedScanFiles& g_parked = *new ParkedScanFiles;
+
+void close_parked(ParkedScanFiles& p) {
+  if (p.proc_fd >= 0) ::close(p.proc_fd);
+  for (auto& s : p.samples)
+    if (s.stat_fd >= 0) ::close(s.stat_fd);
+  p = {};
+}
+
 class ProcMonitor final : public SystemMonitor {
  public:
   ProcMonitor()
@@ -154,9 +177,12 @@ class ProcMonitor final : public SystemMonitor {
         page_size_(::sysconf(_SC_PAGESIZE)),
         stat_budget_(stat_file_budget()) {}
   ~ProcMonitor() override {
-    if (proc_fd_ >= 0) ::close(proc_fd_);
-    close_stat_files(samples_);
     close_stat_files(next_);
+    if (proc_fd_ < 0 && samples_.empty()) return;
+    ParkedScanFiles mine{proc_fd_, std::move(dents_), std::move(samples_), kept_};
+    std::lock_guard lock(g_parked_mutex);
+    close_parked(g_parked);  // an older set, parked while this monitor ran
+    g_parked = std::move(mine);
   }
   ProcMonitor(const ProcMonitor&) = delete;
   ProcMonitor& operator=(const ProcMonitor&) = delete;
@@ -175,10 +201,12 @@ class ProcMonitor final : public SystemMonitor {
   void refresh_memory() override { memory_ = read_meminfo(); }
 
   // One pass over /proc: the folder stays open between scans and is read with getdents64 into a
-  // buffer kept for the monitor's life; each process costs one openat+read+close of its `stat`,
-  // parsed in place. The previous scan is a vector ordered by pid (the order /proc lists them in),
-  // so matching a process with its last figures needs neither hashing nor allocation.
+  // buffer kept with it; each process's `stat` is read with one pread of the file kept open since
+  // the last scan (opened only for a process new since then), parsed in place. The previous scan
+  // is a vector ordered by pid (the order /proc lists them in), so matching a process with its
+  // last figures needs neither hashing nor allocation.
   void refresh_processes() override {
+    if (!have_procs_ && proc_fd_ < 0) adopt_parked();
     auto now = Clock::now();
     double window = have_procs_ ? std::chrono::duration<double>(now - procs_at_).count() : 0.0;
     next_.clear();
@@ -323,6 +351,17 @@ class ProcMonitor final : public SystemMonitor {
   }
   void close_stat_files(std::vector<ProcSample>& v) {
     for (auto& s : v) close_stat_file(s);
+  }
+
+  // Takes over the files the last monitor left open, when no other monitor has taken them.
+  void adopt_parked() {
+    std::lock_guard lock(g_parked_mutex);
+    if (g_parked.proc_fd < 0) return;
+    proc_fd_ = std::exchange(g_parked.proc_fd, -1);
+    dents_ = std::move(g_parked.dents);
+    samples_ = std::move(g_parked.samples);
+    kept_ = std::exchange(g_parked.kept, 0);
+    g_parked = {};
   }
 
   ProcSample* previous(uint32_t pid) {

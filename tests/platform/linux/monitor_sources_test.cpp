@@ -217,9 +217,9 @@ bool lists(const SystemMonitor& mon, pid_t pid) {
 }
 
 // Scans keep each process's `stat` open for the next one: a process that ended in between drops
-// out, and nothing stays open once the monitor is gone.
-TEST(LinuxMonitor, EndedProcessesDropOutAndNoFileStaysOpen) {
-  size_t before = open_files();
+// out. A monitor that is gone leaves its files to the next one (one set, never one per monitor),
+// and the next one computes no usage from the figures of the last.
+TEST(LinuxMonitor, EndedProcessesDropOutAndFilesPassToTheNextMonitor) {
   pid_t child = ::fork();
   if (child == 0) {
     for (;;) ::pause();
@@ -228,14 +228,26 @@ TEST(LinuxMonitor, EndedProcessesDropOutAndNoFileStaysOpen) {
   auto mon = make_system_monitor();
   mon->refresh_processes();
   EXPECT_TRUE(lists(*mon, child));
-  EXPECT_GT(open_files(), before + 1);
   ::kill(child, SIGKILL);
   ::waitpid(child, nullptr, 0);
   mon->refresh_processes();
   EXPECT_FALSE(lists(*mon, child));
   EXPECT_TRUE(lists(*mon, ::getpid()));
+  size_t procs = mon->processes().size();
   mon.reset();
-  EXPECT_EQ(open_files(), before);
+  size_t parked = open_files();
+
+  for (int round = 0; round < 3; ++round) {
+    auto next = make_system_monitor();
+    volatile uint64_t x = 1;
+    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
+    while (std::chrono::steady_clock::now() < until) x = x * 6364136223846793005ull + 1;
+    next->refresh_processes();
+    // Opening every `stat` again would double the open files; taking the parked ones over does not.
+    EXPECT_LT(open_files(), parked + procs / 2) << "round " << round;
+    for (const auto& p : next->processes()) EXPECT_EQ(p.cpu_percent, 0.0f) << p.pid;
+  }
+  EXPECT_LT(open_files(), parked + procs / 2);
 }
 
 TEST(LinuxMonitor, CommandsAnswerCompleteRecordsOnThisMachine) {
