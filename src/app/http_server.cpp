@@ -141,6 +141,9 @@ Response text_response(int status, std::string text) {
   return r;
 }
 
+// Bodies from this size on are sent apart from their head.
+constexpr size_t kSeparateBody = 256 * 1024;
+
 std::string reply_bytes(const Response& res, bool keep_alive) {
   std::string_view body = res.static_body ? *res.static_body : std::string_view(res.body);
   if (bodiless(res.status)) body = {};
@@ -664,9 +667,17 @@ struct Server::Impl {
       return std::nullopt;
     }
     keep_alive = keep_alive && complete && !stopping;
-    std::string out = reply_bytes(res, keep_alive);
-    if (head_only) out.resize(out.find("\r\n\r\n") + 4);
-    bool sent = send_all(c.fd, out, Clock::now() + limits.write_deadline);
+    bool sent;
+    std::string_view body = res.static_body ? *res.static_body : std::string_view(res.body);
+    if (!head_only && !bodiless(res.status) && body.size() >= kSeparateBody) {
+      // A large body (a long session's answer) is sent from where it lies, not copied behind the head.
+      auto deadline = Clock::now() + limits.write_deadline;
+      sent = send_all(c.fd, head_text(res, body.size(), false, keep_alive), deadline) && send_all(c.fd, body, deadline);
+    } else {
+      std::string out = reply_bytes(res, keep_alive);
+      if (head_only) out.resize(out.find("\r\n\r\n") + 4);
+      sent = send_all(c.fd, out, Clock::now() + limits.write_deadline);
+    }
     return finish(std::move(c), sent && keep_alive);
   }
 

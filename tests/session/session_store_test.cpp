@@ -122,5 +122,64 @@ TEST(SessionStore, IdsThatAreNotPlainNamesAreRefusedBeforeAnyFileIsTouched) {
   EXPECT_TRUE(is_plain_session_id("my..session"));
 }
 
+TEST(SessionStore, ColumnsForm) {
+  Store s;
+  SessionData d;
+  d.info.id = "c";
+  d.info.frame_count = 3;
+  for (int i = 0; i < 3; ++i) {
+    SessionFrame f;
+    f.elapsed_ms = 1000 * (i + 1);
+    f.frame_time_ms = i == 1 ? 2600 : 1000;
+    f.cpu_pct = std::array{12.5f, 95.3f, 30.3f}[i];
+    if (i != 1) f.gpu_pct = 33.3f;
+    f.disk_read_mbps = 0.1f + static_cast<float>(i);
+    f.cpu_temp = 61.5f;
+    d.frames.push_back(f);
+  }
+  d.frames[1].is_stutter = true;
+  d.frames[1].stutter_cause = StutterCause::Starter;
+  d.frames[1].stutter_reason = "Стартер: загрузка ассетов 680 MB/s (CPU 12%, GPU 0%)";
+  write_text(s.sessions / "c.json", pretty_json(d.to_json()));
+
+  // Without the argument, or with null, the answer is the whole session as stored.
+  auto whole = s.rig.call("load_session", {{"sessionId", "c"}});
+  ASSERT_TRUE(whole) << whole.error();
+  EXPECT_EQ(whole->dump(), d.to_json().dump());
+  EXPECT_EQ(s.rig.call("load_session", {{"sessionId", "c"}, {"form", nullptr}})->dump(), whole->dump());
+
+  auto r = s.rig.call("load_session", {{"sessionId", "c"}, {"form", "columns"}});
+  ASSERT_TRUE(r) << r.error();
+  const Json& frames = (*whole)["frames"];
+  EXPECT_EQ((*r)["info"].dump(), (*whole)["info"].dump());
+  std::vector<std::string> keys;
+  for (auto& [key, column] : (*r)["columns"].items()) {
+    keys.push_back(key);
+    ASSERT_EQ(column.size(), frames.size()) << key;
+    // Each entry written exactly as the frame writes it: same type, same text.
+    for (size_t i = 0; i < frames.size(); ++i) EXPECT_EQ(column[i].dump(), frames[i][key].dump()) << key << i;
+  }
+  EXPECT_EQ(keys, (std::vector<std::string>{"elapsed_ms", "frame_time_ms", "cpu_pct", "gpu_pct", "disk_read_mbps"}));
+  EXPECT_TRUE((*r)["columns"]["gpu_pct"][1].is_null());
+  EXPECT_EQ((*r)["columns"]["cpu_pct"][2].dump(), "30.3");  // the float's shortest text, not the double's
+  ASSERT_EQ((*r)["stutters"].size(), 1u);
+  Json expected = Json::object();
+  expected["index"] = 1;
+  for (auto& [key, value] : frames[1].items()) expected[key] = value;
+  EXPECT_EQ((*r)["stutters"][0].dump(), expected.dump());
+  EXPECT_EQ((*r).size(), 3u);
+
+  for (const Json& form : {Json("rows"), Json(""), Json(5)}) {
+    auto bad = s.rig.call("load_session", {{"sessionId", "c"}, {"form", form}});
+    ASSERT_FALSE(bad) << form;
+    EXPECT_TRUE(bad.error().starts_with("invalid args `form` for command `load_session`: ")) << bad.error();
+  }
+  EXPECT_EQ(s.rig.call("load_session", {{"sessionId", "c"}, {"form", "rows"}}).error(),
+            "invalid args `form` for command `load_session`: unknown variant `rows`, expected `columns`");
+  // The form is checked before the file is looked for.
+  EXPECT_TRUE(
+      s.rig.call("load_session", {{"sessionId", "gone"}, {"form", "rows"}}).error().starts_with("invalid args"));
+}
+
 }  // namespace
 }  // namespace halvex::session

@@ -16,7 +16,14 @@ void register_session_commands(Registry& r) {
   r.add("list_sessions", [](Context& c, const Args&) { return to_json_result(session::list_sessions(c)); });
   r.add("load_session", [](Context& c, const Args& a) {
     auto id = a.required<std::string>("sessionId");
-    return to_json_result(session::load_session(c, id));
+    // "columns" is the page's compact form; every other caller keeps the whole SessionData.
+    auto form = a.optional<std::string>("form");
+    if (form && *form != "columns")
+      throw Args::ArgError{"invalid args `form` for command `load_session`: unknown variant `" + *form +
+                           "`, expected `columns`"};
+    auto data = session::load_session(c, id);
+    if (!data || !form) return to_json_result(std::move(data));
+    return Result<Json>(data->to_columns_json());
   });
   r.add("delete_session", [](Context& c, const Args& a) {
     auto id = a.required<std::string>("sessionId");

@@ -146,6 +146,37 @@ Json SessionData::to_json() const {
   return j;
 }
 
+Json SessionData::to_columns_json() const {
+  auto column = [&](auto value) {
+    Json list = Json::array();
+    auto& items = list.get_ref<Json::array_t&>();
+    items.reserve(frames.size());
+    for (const auto& f : frames) items.push_back(value(f));
+    return list;
+  };
+  Json stutters = Json::array();
+  for (size_t i = 0; i < frames.size(); ++i) {
+    if (!frames[i].is_stutter) continue;
+    Json frame = frames[i].to_json();
+    Members m(18);
+    m.add("index", static_cast<uint64_t>(i));
+    for (auto& [key, value] : frame.get_ref<Json::object_t&>()) m.add(key.c_str(), std::move(value));
+    stutters.push_back(m.take());
+  }
+  return Members(3)
+      .add("info", info.to_json())
+      .add("columns",
+           Members(5)
+               .add("elapsed_ms", column([](const SessionFrame& f) { return Json(f.elapsed_ms); }))
+               .add("frame_time_ms", column([](const SessionFrame& f) { return Json(f.frame_time_ms); }))
+               .add("cpu_pct", column([](const SessionFrame& f) { return f32_json(f.cpu_pct); }))
+               .add("gpu_pct", column([](const SessionFrame& f) { return opt_json(f.gpu_pct); }))
+               .add("disk_read_mbps", column([](const SessionFrame& f) { return f32_json(f.disk_read_mbps); }))
+               .take())
+      .add("stutters", std::move(stutters))
+      .take();
+}
+
 SessionData SessionData::from_json(const Json& j) {
   expect_object(j, "struct SessionData");
   SessionData d;
@@ -268,6 +299,11 @@ class SessionReader {
 }  // namespace
 
 SessionData parse_session_data(const std::string& text) {
+  if (auto d = read_session_quick(text)) return std::move(*d);
+  return read_session_exact(text);
+}
+
+SessionData read_session_exact(const std::string& text) {
   SessionReader r;
   Json::sax_parse(text, &r);
   if (!r.streamed) return SessionData::from_json(r.root);

@@ -89,10 +89,19 @@ struct SessionData {
 
   Json to_json() const;
   static SessionData from_json(const Json& j);
+  // The compact answer for charts: "info", one array per charted figure with an entry per frame,
+  // and the stutter frames alone, each with its position ("index") before its usual keys.
+  Json to_columns_json() const;
 };
 
 // Reads a session file's text: the same result and the same error texts as
 // SessionData::from_json(Json::parse(text)), without holding every frame as a JSON value at once.
 SessionData parse_session_data(const std::string& text);
+
+// The two readers behind parse_session_data. The exact one runs the JSON library's event reader;
+// the quick one reads files as our save writes them and answers nothing for anything it does not
+// handle exactly as the exact one would.
+SessionData read_session_exact(const std::string& text);
+std::optional<SessionData> read_session_quick(std::string_view text);
 
 }  // namespace halvex::session
