@@ -90,10 +90,14 @@ function startServe(machineFile) {
   });
 }
 
+// Headless Chromium also runs a renderer for its own omnibox popup (a "--top-chrome-webui"
+// process, 0.2–0.4 % of a core of its own); it hosts nothing of the page, so it is shown apart.
 async function rendererPids(browser) {
   const cdp = await browser.newBrowserCDPSession();
   const { processInfo } = await cdp.send("SystemInfo.getProcessInfo");
-  return processInfo.filter((p) => p.type === "renderer").map((p) => p.id);
+  const all = processInfo.filter((p) => p.type === "renderer").map((p) => p.id);
+  const browserUi = (pid) => readFileSync(`/proc/${pid}/cmdline`, "utf8").split("\0").includes("--top-chrome-webui");
+  return { page: all.filter((p) => !browserUi(p)), ui: all.filter(browserUi) };
 }
 
 const root = mkdtempSync(path.join(tmpdir(), "halvex-bench-"));
@@ -115,28 +119,38 @@ try {
   await page.getByRole("navigation").getByRole("link").filter({ hasText: /^(Анализатор|Analyzer)/ }).first().click();
   await page.getByTestId("live-card").first().waitFor();
   await page.waitForTimeout(3000); // let the first requests and the first verdict settle
-  const pids = await rendererPids(browser);
-  const cdp = await page.context().newCDPSession(page);
-  await cdp.send("Performance.enable");
-  const metric = async (name) => (await cdp.send("Performance.getMetrics")).metrics.find((m) => m.name === name)?.value ?? 0;
+  const { page: pids, ui: uiPids } = await rendererPids(browser);
 
-  // (a) Idle on the live tab for SECONDS.
+  // (a) Idle on the live tab for SECONDS, with no DevTools domain on: the Performance domain's
+  // metrics collection alone costs the renderer about half a percent of a core.
   const r0 = pids.reduce((s, p) => s + cpuSeconds(p), 0);
+  const u0 = uiPids.reduce((s, p) => s + cpuSeconds(p), 0);
   const s0 = cpuSeconds(serving.child.pid);
-  const task0 = await metric("TaskDuration");
-  const layout0 = await metric("LayoutCount");
-  const style0 = await metric("RecalcStyleCount");
   const wall0 = performance.now();
   await new Promise((r) => setTimeout(r, SECONDS * 1000));
   const wall = (performance.now() - wall0) / 1000;
   const renderer = pids.reduce((s, p) => s + cpuSeconds(p), 0) - r0;
+  const browserUi = uiPids.reduce((s, p) => s + cpuSeconds(p), 0) - u0;
   const serve = cpuSeconds(serving.child.pid) - s0;
+  const pct = (x, over = wall) => ((100 * x) / over).toFixed(2);
+  console.log(`live tab, ${wall.toFixed(1)} s: renderer ${pct(renderer)} %, serve ${pct(serve)} %, together ${pct(renderer + serve)} % of one core`);
+  console.log(`  (not counted: Chromium's own browser-UI renderer ${pct(browserUi)} %; all renderers with serve ${pct(renderer + browserUi + serve)} %)`);
+
+  // Then a shorter span with the metrics domain on, for what the main thread does.
+  const cdp = await page.context().newCDPSession(page);
+  await cdp.send("Performance.enable");
+  const metric = async (name) => (await cdp.send("Performance.getMetrics")).metrics.find((m) => m.name === name)?.value ?? 0;
+  const task0 = await metric("TaskDuration");
+  const layout0 = await metric("LayoutCount");
+  const style0 = await metric("RecalcStyleCount");
+  const span0 = performance.now();
+  await new Promise((r) => setTimeout(r, Math.max(10, SECONDS / 4) * 1000));
+  const span = (performance.now() - span0) / 1000;
   const task = (await metric("TaskDuration")) - task0;
   const layouts = (await metric("LayoutCount")) - layout0;
   const styles = (await metric("RecalcStyleCount")) - style0;
-  const pct = (x) => ((100 * x) / wall).toFixed(2);
-  console.log(`live tab, ${wall.toFixed(1)} s: renderer ${pct(renderer)} % (main-thread tasks ${pct(task)} %), serve ${pct(serve)} %, together ${pct(renderer + serve)} % of one core`);
-  console.log(`  layouts ${(layouts / wall).toFixed(2)}/s, style recalculations ${(styles / wall).toFixed(2)}/s`);
+  await cdp.send("Performance.disable");
+  console.log(`  then ${span.toFixed(1)} s with the metrics domain on: main-thread tasks ${pct(task, span)} %, layouts ${(layouts / span).toFixed(2)}/s, style recalculations ${(styles / span).toFixed(2)}/s`);
 
   // (b) Open the 50,000-frame session: from the click to the first frame painted after the chart's line exists.
   await page.getByRole("tab").nth(1).click();

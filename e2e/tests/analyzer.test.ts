@@ -94,18 +94,19 @@ test("the live cards follow the moving machine, and leaving the page stops the r
   await expect(cards).toHaveCount(4);
   await expect(cards.nth(0).getByTestId("spark-line")).toBeVisible();
   const before = {
-    line: await cards.nth(0).getByTestId("spark-line").getAttribute("d"),
+    line: await cards.nth(0).getByTestId("spark-line").evaluate((c: HTMLCanvasElement) => c.toDataURL()),
     gpu: await cards.nth(1).getByTestId("live-value").textContent(),
   };
   await page.waitForTimeout(3000);
   const after = {
-    line: await cards.nth(0).getByTestId("spark-line").getAttribute("d"),
+    line: await cards.nth(0).getByTestId("spark-line").evaluate((c: HTMLCanvasElement) => c.toDataURL()),
     gpu: await cards.nth(1).getByTestId("live-value").textContent(),
   };
   expect(after.line).not.toBe(before.line);
   expect(after.gpu).toMatch(/^\d+%$/);
   expect(count(log, "get_realtime_stats")).toBeGreaterThanOrEqual(3);
-  expect(count(log, "analyze_bottleneck")).toBeGreaterThanOrEqual(1);
+  // About one tick in five asks for the verdict, and a loaded machine delays the answer.
+  await expect.poll(() => count(log, "analyze_bottleneck"), { timeout: 15_000 }).toBeGreaterThanOrEqual(1);
   await expect(page.getByTestId("verdict")).toBeVisible({ timeout: 15_000 });
 
   // Processes: the interferer is listed with the catalogue's reason.
@@ -160,6 +161,8 @@ test("a recording catches the planted stutters; the detail explains them; delete
 
   await row.getByRole("button", { name: "Просмотр" }).click();
   const detail = page.getByTestId("session-detail");
+  // The view asks for the compact columns form.
+  await expect.poll(() => log.calls.find((c) => c.command === "load_session")?.args).toEqual({ sessionId: info.id, form: "columns" });
   await expect(detail.getByTestId("detail-counts")).toHaveText(new RegExp(`^${info.frame_count} кадр(а|ов)? · ${info.stutter_count} фриз(а|ов)?$`));
   await expect(detail.getByTestId("cause-chip")).toHaveCount(3);
   await expect(detail.getByTestId("frame-chart")).toBeVisible();

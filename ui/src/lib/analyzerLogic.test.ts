@@ -4,8 +4,9 @@ import { frameChart } from "./frameChart";
 import { bottleneckDue, emptyHistory, HISTORY_LENGTH, loadColor, pushSample, sparkPoints } from "./liveHistory";
 import { formatDuration, sessionCaption } from "./sessionCaption";
 import { causeInfo, rankedCauses } from "./stutterCauses";
+import { sessionColumns } from "./sessionColumns";
 import { timelineSlices } from "./sessionTimeline";
-import type { RealtimeStats, SessionFrame } from "./types";
+import type { RealtimeStats, SessionColumns, SessionFrame, SessionInfo } from "./types";
 
 const sample = (i: number, gpu: number | null = i): RealtimeStats => ({
   cpu_usage_percent: i, cpu_freq_mhz: 4000, cpu_temp_celsius: null, ram_used_mb: 8000, ram_total_mb: 16000,
@@ -156,24 +157,61 @@ describe("frame-time chart", () => {
 });
 
 describe("session timeline", () => {
-  const frame = (elapsed: number, cpu: number, disk = 0) =>
-    ({ elapsed_ms: elapsed, cpu_pct: cpu, gpu_pct: null, disk_read_mbps: disk }) as SessionFrame;
+  // Frames as [elapsed, cpu, disk], laid out as the columns the view draws from.
+  const columns = (frames: [number, number, number?][]): SessionColumns => ({
+    elapsed_ms: frames.map((f) => f[0]),
+    frame_time_ms: frames.map(() => 1000),
+    cpu_pct: frames.map((f) => f[1]),
+    gpu_pct: frames.map(() => null),
+    disk_read_mbps: frames.map((f) => f[2] ?? 0),
+  });
 
   it("places each frame of a short session at elapsed / duration, one second wide", () => {
-    const slices = timelineSlices([frame(1000, 10), frame(2000, 95)], 4000);
+    const slices = timelineSlices(columns([[1000, 10], [2000, 95]]), 4000);
     expect(slices).toEqual([
       { left: 25, width: 25, cpu: 10, gpu: null, disk: 0 },
       { left: 50, width: 25, cpu: 95, gpu: null, disk: 0 },
     ]);
     // A long session's second is narrower than 0.5 %, so the slice keeps the minimum width.
-    expect(timelineSlices([frame(100_000, 5)], 1_000_000)[0].width).toBe(0.5);
+    expect(timelineSlices(columns([[100_000, 5]]), 1_000_000)[0].width).toBe(0.5);
+    expect(timelineSlices(columns([]), 1000)).toEqual([]);
   });
 
   it("gathers a long session into 200 slots showing the heaviest frame of each", () => {
-    const frames = Array.from({ length: 50_000 }, (_, i) => frame(i * 1000, i === 30_000 ? 99 : 20, i === 10 ? 500 : 1));
-    const slices = timelineSlices(frames, 50_000_000);
+    const frames = Array.from({ length: 50_000 }, (_, i): [number, number, number] => [i * 1000, i === 30_000 ? 99 : 20, i === 10 ? 500 : 1]);
+    const slices = timelineSlices(columns(frames), 50_000_000);
     expect(slices).toHaveLength(200);
     expect(slices.filter((s) => s.cpu === 99)).toHaveLength(1);
     expect(slices[0].disk).toBe(500);
+  });
+});
+
+describe("session columns", () => {
+  const info = { id: "s", frame_count: 3, stutter_count: 1 } as SessionInfo;
+  const frame = (elapsed: number, extra: Partial<SessionFrame> = {}) =>
+    ({
+      timestamp_ms: 1_700_000_000_000 + elapsed, elapsed_ms: elapsed, frame_time_ms: 1000, cpu_pct: 20, gpu_pct: 40, ram_pct: 50,
+      ram_used_mb: 8000, gpu_vram_used_mb: null, cpu_temp: null, gpu_temp: null, disk_read_mbps: 3, disk_write_mbps: 0,
+      nvme_temp: null, pagefile_mb: 0, is_stutter: false, stutter_cause: "none", stutter_reason: null, ...extra,
+    }) as SessionFrame;
+
+  it("turns a full session into columns and its stutter frames with their positions", () => {
+    const stutter = frame(4600, { frame_time_ms: 2600, cpu_pct: 95, gpu_pct: null, is_stutter: true, stutter_cause: "cpu_spike", stutter_reason: "CPU spike: 95%" });
+    const c = sessionColumns({ info, frames: [frame(1000), stutter, frame(5600)] });
+    expect(c.info).toBe(info);
+    expect(c.columns).toEqual({
+      elapsed_ms: [1000, 4600, 5600],
+      frame_time_ms: [1000, 2600, 1000],
+      cpu_pct: [20, 95, 20],
+      gpu_pct: [40, null, 40],
+      disk_read_mbps: [3, 3, 3],
+    });
+    expect(c.stutters).toEqual([{ index: 1, ...stutter }]);
+  });
+
+  it("passes the columns form through as it came", () => {
+    const answer = { info, columns: { elapsed_ms: [], frame_time_ms: [], cpu_pct: [], gpu_pct: [], disk_read_mbps: [] }, stutters: [] };
+    expect(sessionColumns(answer)).toBe(answer);
+    expect(sessionColumns({ info, frames: [] }).columns.elapsed_ms).toEqual([]);
   });
 });

@@ -5,7 +5,7 @@ import { Access, chooseTransport, type FolderPrompter, type Transport } from "./
 import type {
   AutoexecBackup, BottleneckAnalysis, ConfigChangedPayload, Cs2Config, Cs2Detection, DeepAnalysis,
   HardwareAnalysis, OptimizationStatus, OptimizerBackupInfo, ProcessInfo, ProPlayerSettings,
-  RealtimeStats, SessionData, SessionInfo, SystemInfo, TweakResult, VideoConfigInput, VideoRecommendation,
+  RealtimeStats, SessionColumnsData, SessionData, SessionInfo, SystemInfo, TweakResult, VideoConfigInput, VideoRecommendation,
 } from "./types";
 
 let folderPrompter: FolderPrompter | null = null;
@@ -58,7 +58,12 @@ export const api = {
   stopRecording: () => call<SessionData>("stop_recording"),
   recordFrame: (stats: RealtimeStats) => call<boolean>("record_frame", { stats }),
   listSessions: () => call<SessionInfo[]>("list_sessions"),
-  loadSession: (sessionId: string) => call<SessionData>("load_session", { sessionId }),
+  /**
+   * Asks for the compact columns form (a long session's frames as a few number arrays); a back
+   * end that predates it answers the full SessionData, which `sessionColumns` turns into the same.
+   */
+  loadSession: (sessionId: string) =>
+    call<SessionColumnsData | SessionData>("load_session", { sessionId, form: "columns" }),
   isRecording: () => call<boolean>("is_recording"),
   deleteSession: (sessionId: string) => call<null>("delete_session", { sessionId }),
   deepAnalyze: (stats: RealtimeStats, processes: ProcessInfo[]) =>

@@ -16,29 +16,31 @@ export interface FrameChart {
  * Frame times of every frame but the first (its gap is measured from the start) drawn in
  * width × height, scaled to max(largest value, 1); the average and 2.5 × the average as lines.
  */
-export function frameChart(frameTimes: number[], width: number, height: number): FrameChart | null {
-  const values = frameTimes.slice(1);
-  const n = values.length;
-  if (n === 0) return null;
+export function frameChart(frameTimes: ArrayLike<number>, width: number, height: number): FrameChart | null {
+  // The first frame is skipped by offsetting into the column, not by copying it.
+  const n = frameTimes.length - 1;
+  if (n <= 0) return null;
+  const v = (i: number) => frameTimes[i + 1];
   let sum = 0;
   let largest = 0;
-  for (const v of values) {
-    sum += v;
-    if (v > largest) largest = v;
+  for (let i = 0; i < n; i++) {
+    const x = v(i);
+    sum += x;
+    if (x > largest) largest = x;
   }
   const avg = sum / n;
   const threshold = avg * 2.5;
   const scale = Math.max(largest, 1);
-  const y = (v: number) => height - (Math.min(Math.max(v, 0), scale) / scale) * height;
+  const y = (value: number) => height - (Math.min(Math.max(value, 0), scale) / scale) * height;
   const xOf = (i: number) => (n > 1 ? (i / (n - 1)) * width : width / 2);
 
   const points: [number, number][] = [];
   const spikes: [number, number][] = [];
   if (n <= width * 2) {
-    values.forEach((v, i) => {
-      points.push([xOf(i), y(v)]);
-      if (v > threshold) spikes.push([xOf(i), y(v)]);
-    });
+    for (let i = 0; i < n; i++) {
+      points.push([xOf(i), y(v(i))]);
+      if (v(i) > threshold) spikes.push([xOf(i), y(v(i))]);
+    }
   } else {
     // Each pixel column keeps its lowest and highest frame, in the order they occurred, so
     // spikes and dips survive the reduction.
@@ -50,14 +52,14 @@ export function frameChart(frameTimes: number[], width: number, height: number):
       let lo = from;
       let hi = from;
       for (let i = from + 1; i < to; i++) {
-        if (values[i] < values[lo]) lo = i;
-        if (values[i] > values[hi]) hi = i;
+        if (v(i) < v(lo)) lo = i;
+        if (v(i) > v(hi)) hi = i;
       }
       const x = ((c + 0.5) / columns) * width;
       const [first, second] = lo <= hi ? [lo, hi] : [hi, lo];
-      points.push([x, y(values[first])]);
-      if (second !== first) points.push([x, y(values[second])]);
-      if (values[hi] > threshold) spikes.push([x, y(values[hi])]);
+      points.push([x, y(v(first))]);
+      if (second !== first) points.push([x, y(v(second))]);
+      if (v(hi) > threshold) spikes.push([x, y(v(hi))]);
     }
   }
   return { points, spikes, avgY: y(avg), thresholdY: y(threshold), avg, threshold, max: largest };

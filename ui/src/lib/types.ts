@@ -205,6 +205,27 @@ export interface SessionData {
   frames: SessionFrame[];
 }
 
+/** A session as columns: one entry per frame in every column, no per-frame objects. */
+export interface SessionColumns {
+  elapsed_ms: number[];
+  frame_time_ms: number[];
+  cpu_pct: number[];
+  gpu_pct: (number | null)[];
+  disk_read_mbps: number[];
+}
+
+/** A stutter frame whole, with its position among the frames (from 0). */
+export interface SessionStutter extends SessionFrame {
+  index: number;
+}
+
+/** `load_session` with form "columns": the frames as columns and the stutter frames in order. */
+export interface SessionColumnsData {
+  info: SessionInfo;
+  columns: SessionColumns;
+  stutters: SessionStutter[];
+}
+
 export interface TweakResult {
   name: string;
   success: boolean;

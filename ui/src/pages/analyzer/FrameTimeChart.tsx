@@ -1,15 +1,15 @@
 import { useMemo } from "react";
 import { useTranslation } from "react-i18next";
 import { frameChart, polylinePath } from "../../lib/frameChart";
-import type { SessionData } from "../../lib/types";
+import type { SessionColumnsData } from "../../lib/types";
 
 const W = 600;
 const H = 80;
 
 /** Frame times of the session; long sessions are reduced to the pixel width before drawing. */
-export function FrameTimeChart({ session }: { session: SessionData }) {
+export function FrameTimeChart({ session }: { session: SessionColumnsData }) {
   const { t } = useTranslation("analyzer");
-  const chart = useMemo(() => frameChart(session.frames.map((f) => f.frame_time_ms), W, H), [session]);
+  const chart = useMemo(() => frameChart(session.columns.frame_time_ms, W, H), [session]);
   if (!chart) return null;
   const i = session.info;
   return (

@@ -1,10 +1,11 @@
 import { Cpu, Gauge, HardDrive, MemoryStick, MonitorCog, RefreshCw } from "lucide-react";
 import { memo } from "react";
 import { useTranslation } from "react-i18next";
+import { useShallow } from "zustand/react/shallow";
 import { Button } from "../../components/ui/Button";
 import { cn } from "../../components/ui/cn";
 import { clampPercent, HISTORY_LENGTH, loadColor } from "../../lib/liveHistory";
-import type { BottleneckAnalysis, ProcessInfo } from "../../lib/types";
+import type { BottleneckAnalysis, ProcessInfo, RealtimeStats } from "../../lib/types";
 import { useLiveSampleStore } from "../../stores/liveSample";
 import { SparkCard } from "./SparkCard";
 import { BackendText, gb, oneDecimal, toneBorder, toneText, whole, type Tone } from "./ui";
@@ -33,78 +34,87 @@ export function MonitorTab({
   );
 }
 
-// The only parts that follow each sample: they read it from the store themselves.
+// The only parts that follow each sample. Each card and bar selects the figures it shows as
+// texts, so a sample that leaves them as they were re-renders nothing; the lines read the
+// history themselves.
 function LiveCards() {
   const { t } = useTranslation("analyzer");
-  const s = useLiveSampleStore((state) => state.stats);
-  const history = useLiveSampleStore((state) => state.history);
   const chart = (name: string) => t("cards.chart", { name, n: HISTORY_LENGTH });
   const temp = (c: number | null | undefined) => (c === null || c === undefined ? null : t("cards.celsius", { n: whole(c) }));
 
   return (
-      <div className="grid gap-4 md:grid-cols-2 xl:grid-cols-4">
-        <SparkCard
-          title={t("cards.cpu")}
-          icon={<Cpu className="h-3.5 w-3.5" />}
-          value={s ? `${whole(s.cpu_usage_percent)}%` : "—"}
-          details={s ? [t("cards.mhz", { n: whole(s.cpu_freq_mhz) }), temp(s.cpu_temp_celsius)] : []}
-          values={history.cpu}
-          max={100}
-          color={COLORS.cpu}
-          chartLabel={chart(t("cards.cpu"))}
-        />
-        <SparkCard
-          title={t("cards.gpu")}
-          icon={<MonitorCog className="h-3.5 w-3.5" />}
-          value={!s ? "—" : s.gpu_usage_percent === null ? t("cards.na") : `${whole(s.gpu_usage_percent)}%`}
-          details={
-            s
-              ? [
-                  s.gpu_vram_used_mb !== null && s.gpu_vram_total_mb !== null
-                    ? t("cards.vram", { used: gb(s.gpu_vram_used_mb), total: gb(s.gpu_vram_total_mb) })
-                    : null,
-                  temp(s.gpu_temp_celsius),
-                ]
-              : []
-          }
-          values={history.gpu}
-          max={100}
-          color={COLORS.gpu}
-          chartLabel={chart(t("cards.gpu"))}
-        />
-        <SparkCard
-          title={t("cards.ram")}
-          icon={<MemoryStick className="h-3.5 w-3.5" />}
-          value={s ? `${whole(s.ram_usage_percent)}%` : "—"}
-          details={
-            s
-              ? [
-                  t("cards.ramUsed", { used: gb(s.ram_used_mb), total: gb(s.ram_total_mb) }),
-                  s.pagefile_used_mb > 0 ? t("cards.pagefile", { n: s.pagefile_used_mb }) : null,
-                ]
-              : []
-          }
-          values={history.ram}
-          max={100}
-          color={COLORS.ram}
-          chartLabel={chart(t("cards.ram"))}
-        />
-        <SparkCard
-          title={t("cards.disk")}
-          icon={<HardDrive className="h-3.5 w-3.5" />}
-          value={s ? t("cards.diskRead", { n: whole(s.disk_read_mbps) }) : "—"}
-          details={
-            s
-              ? [s.disk_write_mbps > 0 ? t("cards.diskWrite", { n: whole(s.disk_write_mbps) }) : null, temp(s.nvme_temp_celsius)]
-              : []
-          }
-          values={history.disk}
-          max={1000}
-          color={COLORS.disk}
-          chartLabel={chart(t("cards.disk"))}
-        />
-      </div>
+    <div className="grid gap-4 md:grid-cols-2 xl:grid-cols-4">
+      <LiveCard
+        title={t("cards.cpu")}
+        icon={<Cpu className="h-3.5 w-3.5" />}
+        figures={(s) => (s ? [`${whole(s.cpu_usage_percent)}%`, t("cards.mhz", { n: whole(s.cpu_freq_mhz) }), temp(s.cpu_temp_celsius)] : ["—"])}
+        line={(h) => h.cpu}
+        max={100}
+        color={COLORS.cpu}
+        chartLabel={chart(t("cards.cpu"))}
+      />
+      <LiveCard
+        title={t("cards.gpu")}
+        icon={<MonitorCog className="h-3.5 w-3.5" />}
+        figures={(s) =>
+          s
+            ? [
+                s.gpu_usage_percent === null ? t("cards.na") : `${whole(s.gpu_usage_percent)}%`,
+                s.gpu_vram_used_mb !== null && s.gpu_vram_total_mb !== null
+                  ? t("cards.vram", { used: gb(s.gpu_vram_used_mb), total: gb(s.gpu_vram_total_mb) })
+                  : null,
+                temp(s.gpu_temp_celsius),
+              ]
+            : ["—"]
+        }
+        line={(h) => h.gpu}
+        max={100}
+        color={COLORS.gpu}
+        chartLabel={chart(t("cards.gpu"))}
+      />
+      <LiveCard
+        title={t("cards.ram")}
+        icon={<MemoryStick className="h-3.5 w-3.5" />}
+        figures={(s) =>
+          s
+            ? [
+                `${whole(s.ram_usage_percent)}%`,
+                t("cards.ramUsed", { used: gb(s.ram_used_mb), total: gb(s.ram_total_mb) }),
+                s.pagefile_used_mb > 0 ? t("cards.pagefile", { n: s.pagefile_used_mb }) : null,
+              ]
+            : ["—"]
+        }
+        line={(h) => h.ram}
+        max={100}
+        color={COLORS.ram}
+        chartLabel={chart(t("cards.ram"))}
+      />
+      <LiveCard
+        title={t("cards.disk")}
+        icon={<HardDrive className="h-3.5 w-3.5" />}
+        figures={(s) =>
+          s
+            ? [
+                t("cards.diskRead", { n: whole(s.disk_read_mbps) }),
+                s.disk_write_mbps > 0 ? t("cards.diskWrite", { n: whole(s.disk_write_mbps) }) : null,
+                temp(s.nvme_temp_celsius),
+              ]
+            : ["—"]
+        }
+        line={(h) => h.disk}
+        max={1000}
+        color={COLORS.disk}
+        chartLabel={chart(t("cards.disk"))}
+      />
+    </div>
   );
+}
+
+function LiveCard({
+  figures, ...card
+}: Omit<Parameters<typeof SparkCard>[0], "value" | "details"> & { figures: (s: RealtimeStats | null) => (string | null)[] }) {
+  const [value, ...details] = useLiveSampleStore(useShallow((state) => figures(state.stats)));
+  return <SparkCard {...card} value={value ?? "—"} details={details} />;
 }
 
 function Bar({ label, percent, color, value }: { label: string; percent: number; color: string; value: string }) {
@@ -122,12 +132,24 @@ function Bar({ label, percent, color, value }: { label: string; percent: number;
   );
 }
 
+// The figures the bars show, as plain values, so an unchanged sample leaves the panel as it is.
+function loadFigures(s: RealtimeStats | null) {
+  return [
+    s?.cpu_usage_percent ?? null,
+    s?.gpu_usage_percent ?? null,
+    s?.ram_usage_percent ?? null,
+    s && s.gpu_vram_used_mb !== null && s.gpu_vram_total_mb ? (s.gpu_vram_used_mb / s.gpu_vram_total_mb) * 100 : null,
+    s?.disk_read_mbps ?? null,
+    s?.nvme_temp_celsius ?? null,
+    s === null ? 0 : 1,
+  ] as const;
+}
+
 function LoadPanel() {
   const { t } = useTranslation("analyzer");
-  const s = useLiveSampleStore((state) => state.stats);
-  const vram = s && s.gpu_vram_used_mb !== null && s.gpu_vram_total_mb ? (s.gpu_vram_used_mb / s.gpu_vram_total_mb) * 100 : null;
-  const nvme = s?.nvme_temp_celsius ?? null;
+  const [cpu, gpu, ram, vram, disk, nvme, sampled] = useLiveSampleStore(useShallow((state) => loadFigures(state.stats)));
   const nvmeTone: Tone = nvme === null ? "muted" : nvme > 70 ? "red" : nvme > 60 ? "yellow" : "green";
+  const shown = (p: number | null) => (sampled ? `${whole(p ?? 0)}%` : "—");
   return (
     <section className="panel p-5">
       <h2 className="mb-4 flex items-center gap-2 text-[15px] font-semibold">
@@ -135,20 +157,15 @@ function LoadPanel() {
         {t("load.title")}
       </h2>
       <div className="space-y-3">
-        <Bar label={t("load.cpu")} percent={s?.cpu_usage_percent ?? 0} color={COLORS.cpu} value={s ? `${whole(s.cpu_usage_percent)}%` : "—"} />
-        <Bar
-          label={t("load.gpu")}
-          percent={s?.gpu_usage_percent ?? 0}
-          color={COLORS.gpu}
-          value={!s ? "—" : s.gpu_usage_percent === null ? t("cards.na") : `${whole(s.gpu_usage_percent)}%`}
-        />
-        <Bar label={t("load.ram")} percent={s?.ram_usage_percent ?? 0} color={COLORS.ram} value={s ? `${whole(s.ram_usage_percent)}%` : "—"} />
+        <Bar label={t("load.cpu")} percent={cpu ?? 0} color={COLORS.cpu} value={shown(cpu)} />
+        <Bar label={t("load.gpu")} percent={gpu ?? 0} color={COLORS.gpu} value={!sampled ? "—" : gpu === null ? t("cards.na") : shown(gpu)} />
+        <Bar label={t("load.ram")} percent={ram ?? 0} color={COLORS.ram} value={shown(ram)} />
         {vram !== null && <Bar label={t("load.vram")} percent={vram} color={COLORS.vram} value={`${whole(vram)}%`} />}
         <Bar
-          label={t("load.disk", { n: s ? whole(s.disk_read_mbps) : "—" })}
-          percent={s ? (s.disk_read_mbps / 1000) * 100 : 0}
+          label={t("load.disk", { n: disk !== null ? whole(disk) : "—" })}
+          percent={disk !== null ? (disk / 1000) * 100 : 0}
           color={COLORS.disk}
-          value={s ? `${whole(clampPercent((s.disk_read_mbps / 1000) * 100))}%` : "—"}
+          value={disk !== null ? `${whole(clampPercent((disk / 1000) * 100))}%` : "—"}
         />
         {nvme !== null && (
           <div className="flex justify-between pt-1 text-xs">

@@ -9,7 +9,8 @@ import { errorText } from "../../lib/errors";
 import type { Lang } from "../../lib/language";
 import { formatDuration, sessionCaption } from "../../lib/sessionCaption";
 import { rankedCauses } from "../../lib/stutterCauses";
-import type { SessionData, SessionInfo } from "../../lib/types";
+import { sessionColumns } from "../../lib/sessionColumns";
+import type { SessionColumnsData, SessionInfo } from "../../lib/types";
 import { CauseChip, SessionDetail } from "./SessionDetail";
 import { formatStart, gb, toneBorder, toneText, whole } from "./ui";
 
@@ -17,7 +18,7 @@ export function RecordingsTab({ lang, onError }: { lang: Lang; onError: (text: s
   const { t } = useTranslation("analyzer");
   const [sessions, setSessions] = useState<SessionInfo[]>([]);
   const [loading, setLoading] = useState(true);
-  const [detail, setDetail] = useState<SessionData | null>(null);
+  const [detail, setDetail] = useState<SessionColumnsData | null>(null);
   const [opening, setOpening] = useState<string | null>(null);
   const [confirm, setConfirm] = useState<SessionInfo | null>(null);
 
@@ -39,7 +40,7 @@ export function RecordingsTab({ lang, onError }: { lang: Lang; onError: (text: s
   const open = async (id: string) => {
     setOpening(id);
     try {
-      setDetail(await api.loadSession(id));
+      setDetail(sessionColumns(await api.loadSession(id)));
     } catch (e) {
       onError(errorText(e));
     } finally {

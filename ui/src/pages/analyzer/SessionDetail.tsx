@@ -1,5 +1,5 @@
 import { ArrowLeft, ArrowRight, ListChecks } from "lucide-react";
-import { useMemo } from "react";
+import { useLayoutEffect, useMemo, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { Link } from "react-router-dom";
 import { Button } from "../../components/ui/Button";
@@ -7,11 +7,11 @@ import { actionPlan, planKeyName } from "../../lib/actionPlan";
 import { backendText } from "../../lib/backendTexts";
 import type { Lang } from "../../lib/language";
 import { formatDuration } from "../../lib/sessionCaption";
-import { cpuSliceColor, diskSliceColor, gpuSliceColor, timelineSlices } from "../../lib/sessionTimeline";
+import { cpuSliceColor, diskSliceColor, gpuSliceColor, timelineSlices, type TimelineSlice } from "../../lib/sessionTimeline";
 import { causeInfo, rankedCauses } from "../../lib/stutterCauses";
-import type { SessionData } from "../../lib/types";
+import type { SessionColumnsData } from "../../lib/types";
 import { FrameTimeChart, Legend } from "./FrameTimeChart";
-import { BackendText, Figure, formatStart, toneText, whole } from "./ui";
+import { Figure, formatStart, toneText, whole } from "./ui";
 
 export function CauseChip({ cause, count, lang }: { cause: string; count: number; lang: Lang }) {
   const c = causeInfo(cause, lang);
@@ -28,12 +28,20 @@ export function CauseChip({ cause, count, lang }: { cause: string; count: number
   );
 }
 
-export function SessionDetail({ session, onBack, lang }: { session: SessionData; onBack: () => void; lang: Lang }) {
+export function SessionDetail({ session, onBack, lang }: { session: SessionColumnsData; onBack: () => void; lang: Lang }) {
   const { t } = useTranslation("analyzer");
   const i = session.info;
   const causes = rankedCauses(i.stutter_causes);
   const plan = useMemo(() => actionPlan(i.stutter_causes), [i.stutter_causes]);
-  const stutterFrames = session.frames.filter((f) => f.is_stutter);
+  const stutterFrames = session.stutters;
+  // A long session lists hundreds of moments: each figure's text is looked up once, not per moment.
+  const momentText = useMemo(() => {
+    const one = (key: string) => {
+      const [before, after] = t(key, { n: "\u0000" }).split("\u0000");
+      return (n: string) => `${before}${n}${after ?? ""}`;
+    };
+    return { cpu: one("detail.momentCpu"), gpu: one("detail.momentGpu"), disk: one("detail.momentDisk") };
+  }, [t]);
 
   return (
     <div className="space-y-5" data-testid="session-detail">
@@ -89,24 +97,26 @@ export function SessionDetail({ session, onBack, lang }: { session: SessionData;
       {stutterFrames.length > 0 && (
         <section className="panel p-5" data-testid="stutter-moments">
           <h3 className="text-[15px] font-semibold">{t("detail.moments")}</h3>
+          {/* A long session lists hundreds of moments; those scrolled out of view are not laid out. */}
           <ul className="mt-3 max-h-[28rem] space-y-2 overflow-y-auto pr-1">
             {stutterFrames.map((f) => {
               const c = causeInfo(f.stutter_cause, lang);
+              const reason = f.stutter_reason ? backendText(f.stutter_reason, lang) : null;
               return (
-                <li key={`${f.elapsed_ms}-${f.timestamp_ms}`} className="rounded-md border bg-background/40 px-3 py-2 text-[13px]" style={{ borderLeft: `3px solid ${c.color}` }}>
+                <li key={f.index} className="rounded-md border bg-background/40 px-3 py-2 text-[13px] [contain-intrinsic-size:auto_4.5rem] [content-visibility:auto]" style={{ borderLeft: `3px solid ${c.color}` }}>
                   <div className="flex flex-wrap items-center gap-x-3 gap-y-1 font-mono text-xs">
                     <span className="font-sans text-[13px] font-semibold">{c.label}</span>
                     <span>t={formatDuration(f.elapsed_ms)}</span>
                     <span>{f.frame_time_ms}ms</span>
-                    <span>{t("detail.momentCpu", { n: whole(f.cpu_pct) })}</span>
-                    <span>{t("detail.momentGpu", { n: whole(f.gpu_pct ?? 0) })}</span>
-                    <span>{t("detail.momentDisk", { n: whole(f.disk_read_mbps) })}</span>
+                    <span>{momentText.cpu(whole(f.cpu_pct))}</span>
+                    <span>{momentText.gpu(whole(f.gpu_pct ?? 0))}</span>
+                    <span>{momentText.disk(whole(f.disk_read_mbps))}</span>
                     {f.nvme_temp !== null && <span className={f.nvme_temp > 70 ? toneText.red : undefined}>NVMe {whole(f.nvme_temp)}°C</span>}
                   </div>
-                  {f.stutter_reason && (
-                    <BackendText as="div" className="mt-1 font-mono text-[11px] text-muted-foreground">
-                      {f.stutter_reason}
-                    </BackendText>
+                  {reason && (
+                    <div lang={reason.lang} className="mt-1 font-mono text-[11px] text-muted-foreground">
+                      {reason.text}
+                    </div>
                   )}
                   {c.advice && <div className="mt-1 text-xs">{c.advice}</div>}
                 </li>
@@ -148,15 +158,15 @@ export function SessionDetail({ session, onBack, lang }: { session: SessionData;
   );
 }
 
-function Timeline({ session, lang }: { session: SessionData; lang: Lang }) {
+function Timeline({ session, lang }: { session: SessionColumnsData; lang: Lang }) {
   const { t } = useTranslation("analyzer");
   const i = session.info;
   const duration = Math.max(i.duration_ms, 1);
-  const slices = useMemo(() => timelineSlices(session.frames, duration), [session, duration]);
-  const maxDisk = Math.max(100, ...slices.map((s) => s.disk));
+  const slices = useMemo(() => timelineSlices(session.columns, duration), [session, duration]);
+  const maxDisk = slices.reduce((m, s) => Math.max(m, s.disk), 100);
   const shaded = i.duration_ms > 90_000;
-  const stutters = session.frames.filter((f) => f.is_stutter);
-  const row = "relative h-5 overflow-hidden rounded bg-muted/60";
+  const stutters = session.stutters;
+  const row = "block h-5 w-full rounded bg-muted/60";
   return (
     <section className="panel p-5" data-testid="timeline">
       <div className="flex flex-wrap items-baseline justify-between gap-2">
@@ -174,33 +184,15 @@ function Timeline({ session, lang }: { session: SessionData; lang: Lang }) {
             data-testid="loading-shade"
           />
         )}
-        <div className={row}>
-          {slices.map((s, k) => (
-            <div key={k} className="absolute inset-y-0" style={{ left: `${s.left}%`, width: `${s.width}%`, background: cpuSliceColor(s.cpu) }} />
-          ))}
-        </div>
-        <div className={row}>
-          {slices.map((s, k) =>
-            s.gpu === null ? null : (
-              <div key={k} className="absolute inset-y-0" style={{ left: `${s.left}%`, width: `${s.width}%`, background: gpuSliceColor(s.gpu) }} />
-            ),
-          )}
-        </div>
-        <div className={row}>
-          {slices.map((s, k) => (
-            <div
-              key={k}
-              className="absolute bottom-0"
-              style={{ left: `${s.left}%`, width: `${s.width}%`, height: `${(s.disk / maxDisk) * 100}%`, background: diskSliceColor(s.disk) }}
-            />
-          ))}
-        </div>
+        <SliceRow className={row} slices={slices} draw={(sl) => ({ color: cpuSliceColor(sl.cpu), share: 1 })} />
+        <SliceRow className={row} slices={slices} draw={(sl) => (sl.gpu === null ? null : { color: gpuSliceColor(sl.gpu), share: 1 })} />
+        <SliceRow className={row} slices={slices} draw={(sl) => ({ color: diskSliceColor(sl.disk), share: sl.disk / maxDisk })} />
         <div className="relative h-3">
-          {stutters.map((f, k) => {
+          {stutters.map((f) => {
             const c = causeInfo(f.stutter_cause, lang);
             return (
               <div
-                key={k}
+                key={f.index}
                 className="absolute top-0 z-20 h-3 w-1 -translate-x-1/2 rounded-sm"
                 style={{ left: `${Math.min((f.elapsed_ms / duration) * 100, 100)}%`, background: c.color }}
                 title={`[${c.label}] ${backendText(f.stutter_reason ?? "", lang).text}`}
@@ -223,4 +215,51 @@ function Timeline({ session, lang }: { session: SessionData; lang: Lang }) {
       </div>
     </section>
   );
+}
+
+// One canvas per row rather than a few hundred positioned boxes: a long session's timeline is
+// 600 slices, which made opening it mostly style, layout and paint work.
+function SliceRow({
+  slices, draw, className,
+}: {
+  slices: TimelineSlice[];
+  /** The slice's colour and the share of the row's height it fills (from the bottom); null draws nothing. */
+  draw: (s: TimelineSlice) => { color: string; share: number } | null;
+  className: string;
+}) {
+  const ref = useRef<HTMLCanvasElement>(null);
+  const [size, setSize] = useState<{ w: number; h: number; ratio: number } | null>(null);
+
+  useLayoutEffect(() => {
+    const canvas = ref.current;
+    if (!canvas) return;
+    const measure = () => {
+      const r = canvas.getBoundingClientRect();
+      const ratio = window.devicePixelRatio || 1;
+      setSize((old) => (old && old.w === r.width && old.h === r.height && old.ratio === ratio ? old : { w: r.width, h: r.height, ratio }));
+    };
+    measure();
+    const watch = new ResizeObserver(measure);
+    watch.observe(canvas);
+    return () => watch.disconnect();
+  }, []);
+
+  useLayoutEffect(() => {
+    const canvas = ref.current;
+    const ctx = canvas?.getContext("2d");
+    if (!canvas || !ctx || !size || size.w === 0) return;
+    const pw = Math.round(size.w * size.ratio);
+    const ph = Math.round(size.h * size.ratio);
+    canvas.width = pw;
+    canvas.height = ph;
+    for (const s of slices) {
+      const d = draw(s);
+      if (!d) continue;
+      const h = Math.min(Math.max(d.share, 0), 1) * ph;
+      ctx.fillStyle = d.color;
+      ctx.fillRect((s.left / 100) * pw, ph - h, (s.width / 100) * pw, h);
+    }
+  }, [slices, draw, size]);
+
+  return <canvas ref={ref} className={className} aria-hidden="true" />;
 }

@@ -1,24 +1,26 @@
-import { sparkPoints } from "../../lib/liveHistory";
-import { polylinePath } from "../../lib/frameChart";
-import type { ReactNode } from "react";
+import { useEffect, useRef, useState, type ReactNode } from "react";
+import { sparkPoints, type LiveHistory } from "../../lib/liveHistory";
+import { useLiveSampleStore } from "../../stores/liveSample";
 
 const W = 120;
 const H = 50;
+const GRID = [25, 50, 75];
 
 /** A live card: the current value, a few details and the last minute as a 120 × 50 line. */
+// The line follows the store on its own, so a new sample redraws it without the card's texts.
 export function SparkCard({
-  title, value, details, values, max, color, chartLabel, icon,
+  title, value, details, line, max, color, chartLabel, icon,
 }: {
   title: string;
   value: string;
   details: ReactNode[];
-  values: number[];
+  /** Which of the live history's arrays the line draws. */
+  line: (h: LiveHistory) => number[];
   max: number;
   color: string;
   chartLabel: string;
   icon: ReactNode;
 }) {
-  const points = sparkPoints(values, W, H, max);
   // The page column stops growing at 1024 px, so a card stays about 230 px wide on any window:
   // the line goes under the figures, never beside them where it would squeeze them into wraps.
   return (
@@ -37,14 +39,76 @@ export function SparkCard({
           ))}
         </div>
       </div>
-      <svg viewBox={`0 0 ${W} ${H}`} preserveAspectRatio="none" role="img" aria-label={chartLabel} className="h-[50px] w-full shrink-0 overflow-visible">
-        {[25, 50, 75].map((g) => (
-          <line key={g} x1={0} x2={W} y1={H - (g / 100) * H} y2={H - (g / 100) * H} stroke="currentColor" strokeOpacity={0.12} strokeWidth={1} vectorEffect="non-scaling-stroke" />
-        ))}
-        {points.length > 1 && (
-          <path d={polylinePath(points)} fill="none" stroke={color} strokeWidth={1.5} strokeLinejoin="round" vectorEffect="non-scaling-stroke" data-testid="spark-line" />
-        )}
-      </svg>
+      <SparkLine line={line} max={max} color={color} label={chartLabel} />
     </div>
+  );
+}
+
+// Drawn on a canvas rather than as an SVG path: a new path each second is a layout of the page
+// (and the hover hit test the browser runs after every layout); a canvas only repaints itself.
+function SparkLine({ line, max, color, label }: { line: (h: LiveHistory) => number[]; max: number; color: string; label: string }) {
+  const values = useLiveSampleStore((state) => line(state.history));
+  const ref = useRef<HTMLCanvasElement>(null);
+  const [size, setSize] = useState<{ w: number; h: number; ratio: number } | null>(null);
+
+  useEffect(() => {
+    const canvas = ref.current;
+    if (!canvas) return;
+    const measure = () => {
+      const r = canvas.getBoundingClientRect();
+      const ratio = window.devicePixelRatio || 1;
+      setSize((old) => (old && old.w === r.width && old.h === r.height && old.ratio === ratio ? old : { w: r.width, h: r.height, ratio }));
+    };
+    measure();
+    const watch = new ResizeObserver(measure);
+    watch.observe(canvas);
+    return () => watch.disconnect();
+  }, []);
+
+  useEffect(() => {
+    const canvas = ref.current;
+    const ctx = canvas?.getContext("2d");
+    if (!canvas || !ctx || !size || size.w === 0) return;
+    const { w, h, ratio } = size;
+    const pw = Math.round(w * ratio);
+    const ph = Math.round(h * ratio);
+    if (canvas.width !== pw || canvas.height !== ph) {
+      canvas.width = pw;
+      canvas.height = ph;
+    }
+    ctx.setTransform(1, 0, 0, 1, 0, 0);
+    ctx.clearRect(0, 0, pw, ph);
+    // Chart units stretched to the card, lines kept at their width in CSS pixels.
+    const sx = pw / W;
+    const sy = ph / H;
+    ctx.globalAlpha = 0.12;
+    ctx.strokeStyle = getComputedStyle(canvas).color;
+    ctx.lineWidth = ratio;
+    ctx.beginPath();
+    for (const g of GRID) {
+      const y = Math.round((H - (g / 100) * H) * sy) + 0.5;
+      ctx.moveTo(0, y);
+      ctx.lineTo(pw, y);
+    }
+    ctx.stroke();
+    ctx.globalAlpha = 1;
+    const points = sparkPoints(values, W, H, max);
+    if (points.length < 2) return;
+    ctx.strokeStyle = color;
+    ctx.lineWidth = 1.5 * ratio;
+    ctx.lineJoin = "round";
+    ctx.beginPath();
+    points.forEach(([x, y], i) => (i === 0 ? ctx.moveTo(x * sx, y * sy) : ctx.lineTo(x * sx, y * sy)));
+    ctx.stroke();
+  }, [values, max, color, size]);
+
+  return (
+    <canvas
+      ref={ref}
+      role="img"
+      aria-label={label}
+      className="block h-[50px] w-full shrink-0"
+      data-testid="spark-line"
+    />
   );
 }
