@@ -5,6 +5,8 @@ import { useLiveSampleStore } from "../../stores/liveSample";
 const W = 120;
 const H = 50;
 const GRID = [25, 50, 75];
+/** Radius of the last point's mark, in CSS pixels. */
+const MARK = 2.5;
 
 /** A live card: the current value, a few details and the last minute as a 120 × 50 line. */
 // The line follows the store on its own, so a new sample redraws it without the card's texts.
@@ -78,28 +80,39 @@ function SparkLine({ line, max, color, label }: { line: (h: LiveHistory) => numb
     }
     ctx.setTransform(1, 0, 0, 1, 0, 0);
     ctx.clearRect(0, 0, pw, ph);
-    // Chart units stretched to the card, lines kept at their width in CSS pixels.
-    const sx = pw / W;
-    const sy = ph / H;
+    // Chart units stretched to the card, lines kept at their width in CSS pixels; inset by the
+    // marker's radius so the marked last point is never cut at the edge.
+    const pad = MARK * ratio;
+    const sx = (pw - 2 * pad) / W;
+    const sy = (ph - 2 * pad) / H;
+    const px = (x: number) => pad + x * sx;
+    const py = (y: number) => pad + y * sy;
     ctx.globalAlpha = 0.12;
     ctx.strokeStyle = getComputedStyle(canvas).color;
     ctx.lineWidth = ratio;
     ctx.beginPath();
     for (const g of GRID) {
-      const y = Math.round((H - (g / 100) * H) * sy) + 0.5;
+      const y = Math.round(py(H - (g / 100) * H)) + 0.5;
       ctx.moveTo(0, y);
       ctx.lineTo(pw, y);
     }
     ctx.stroke();
     ctx.globalAlpha = 1;
     const points = sparkPoints(values, W, H, max);
-    if (points.length < 2) return;
+    if (points.length === 0) return;
     ctx.strokeStyle = color;
-    ctx.lineWidth = 1.5 * ratio;
-    ctx.lineJoin = "round";
+    ctx.fillStyle = color;
+    if (points.length > 1) {
+      ctx.lineWidth = 1.5 * ratio;
+      ctx.lineJoin = "round";
+      ctx.beginPath();
+      points.forEach(([x, y], i) => (i === 0 ? ctx.moveTo(px(x), py(y)) : ctx.lineTo(px(x), py(y))));
+      ctx.stroke();
+    }
+    const [lx, ly] = points[points.length - 1];
     ctx.beginPath();
-    points.forEach(([x, y], i) => (i === 0 ? ctx.moveTo(x * sx, y * sy) : ctx.lineTo(x * sx, y * sy)));
-    ctx.stroke();
+    ctx.arc(px(lx), py(ly), MARK * ratio, 0, 2 * Math.PI);
+    ctx.fill();
   }, [values, max, color, size]);
 
   return (
