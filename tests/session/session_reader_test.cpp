@@ -120,7 +120,8 @@ TEST(SessionReader, QuickReaderTable) {
   };
   Json reversed = Json::object();
   reversed["frames"] = Json::array();
-  for (const auto& f : d.to_json()["frames"]) reversed["frames"].push_back(reverse(f));
+  const Json whole = d.to_json();  // kept: a range over a member of a temporary would dangle
+  for (const auto& f : whole["frames"]) reversed["frames"].push_back(reverse(f));
   reversed["info"] = reverse(d.info.to_json());
   struct Case {
     const char* what;

@@ -1,8 +1,9 @@
 import { ArrowLeft, ArrowRight, ListChecks } from "lucide-react";
-import { useLayoutEffect, useMemo, useRef, useState } from "react";
+import { useLayoutEffect, useMemo, useRef } from "react";
 import { useTranslation } from "react-i18next";
 import { Link } from "react-router-dom";
 import { Button } from "../../components/ui/Button";
+import { useCanvasSize } from "../../components/useCanvasSize";
 import { actionPlan, planKeyName } from "../../lib/actionPlan";
 import { backendText } from "../../lib/backendTexts";
 import type { Lang } from "../../lib/language";
@@ -228,21 +229,7 @@ function SliceRow({
   className: string;
 }) {
   const ref = useRef<HTMLCanvasElement>(null);
-  const [size, setSize] = useState<{ w: number; h: number; ratio: number } | null>(null);
-
-  useLayoutEffect(() => {
-    const canvas = ref.current;
-    if (!canvas) return;
-    const measure = () => {
-      const r = canvas.getBoundingClientRect();
-      const ratio = window.devicePixelRatio || 1;
-      setSize((old) => (old && old.w === r.width && old.h === r.height && old.ratio === ratio ? old : { w: r.width, h: r.height, ratio }));
-    };
-    measure();
-    const watch = new ResizeObserver(measure);
-    watch.observe(canvas);
-    return () => watch.disconnect();
-  }, []);
+  const size = useCanvasSize(ref);
 
   useLayoutEffect(() => {
     const canvas = ref.current;

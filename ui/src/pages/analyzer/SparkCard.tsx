@@ -1,4 +1,5 @@
-import { useEffect, useRef, useState, type ReactNode } from "react";
+import { useEffect, useRef, type ReactNode } from "react";
+import { useCanvasSize } from "../../components/useCanvasSize";
 import { sparkPoints, type LiveHistory } from "../../lib/liveHistory";
 import { useLiveSampleStore } from "../../stores/liveSample";
 
@@ -51,21 +52,7 @@ export function SparkCard({
 function SparkLine({ line, max, color, label }: { line: (h: LiveHistory) => number[]; max: number; color: string; label: string }) {
   const values = useLiveSampleStore((state) => line(state.history));
   const ref = useRef<HTMLCanvasElement>(null);
-  const [size, setSize] = useState<{ w: number; h: number; ratio: number } | null>(null);
-
-  useEffect(() => {
-    const canvas = ref.current;
-    if (!canvas) return;
-    const measure = () => {
-      const r = canvas.getBoundingClientRect();
-      const ratio = window.devicePixelRatio || 1;
-      setSize((old) => (old && old.w === r.width && old.h === r.height && old.ratio === ratio ? old : { w: r.width, h: r.height, ratio }));
-    };
-    measure();
-    const watch = new ResizeObserver(measure);
-    watch.observe(canvas);
-    return () => watch.disconnect();
-  }, []);
+  const size = useCanvasSize(ref);
 
   useEffect(() => {
     const canvas = ref.current;
