@@ -392,8 +392,10 @@ class QuickReader {
     }
   }
 
-  SessionInfo read_info() {
-    SessionInfo i;
+  // One record's members in any order: `field(k)` reads the value of the k-th expected key;
+  // unknown keys are skipped; a repeated key, or a missing one not marked in `may_miss`, gives up.
+  template <size_t N, class Field>
+  void record(const std::array<std::string_view, N>& keys, uint32_t may_miss, Field&& field) {
     expect('{');
     uint32_t seen = 0;
     if (peek() == '}') {
@@ -401,7 +403,7 @@ class QuickReader {
     } else {
       size_t hint = 0;
       do {
-        int k = field_key(kInfoKeys, hint);
+        int k = field_key(keys, hint);
         if (k < 0) {
           skip_value(0);
           continue;
@@ -409,30 +411,37 @@ class QuickReader {
         if (seen & (1u << k)) give_up();
         seen |= 1u << k;
         hint = static_cast<size_t>(k) + 1;
-        switch (k) {
-          case 0: i.id = text(); break;
-          case 1: i.started_at = u64(); break;
-          case 2: i.ended_at = optional<uint64_t>([&] { return u64(); }); break;
-          case 3: i.duration_ms = u64(); break;
-          case 4: i.frame_count = u64(); break;
-          case 5: i.stutter_count = u64(); break;
-          case 6: i.micro_stutter_count = u64(); break;
-          case 7: i.avg_cpu_pct = f32(); break;
-          case 8: i.avg_gpu_pct = f32(); break;
-          case 9: i.max_cpu_pct = f32(); break;
-          case 10: i.max_gpu_pct = f32(); break;
-          case 11: i.peak_ram_mb = u64(); break;
-          case 12: i.avg_frame_ms = f32(); break;
-          case 13: i.p99_frame_ms = u64(); break;
-          case 14: i.jitter_ms = f32(); break;
-          case 15: i.max_frame_ms = u64(); break;
-          case 16: i.stutter_causes = causes(); break;
-          case 17: i.peak_disk_read_mbps = f32(); break;
-          case 18: i.avg_nvme_temp = optional<float>([&] { return f32(); }); break;
-        }
+        field(k);
       } while (next_member());
     }
-    if ((seen | kInfoOptional) != (1u << kInfoKeys.size()) - 1) give_up();
+    if ((seen | may_miss) != (1u << N) - 1) give_up();
+  }
+
+  SessionInfo read_info() {
+    SessionInfo i;
+    record(kInfoKeys, kInfoOptional, [&](int k) {
+      switch (k) {
+        case 0: i.id = text(); break;
+        case 1: i.started_at = u64(); break;
+        case 2: i.ended_at = optional<uint64_t>([&] { return u64(); }); break;
+        case 3: i.duration_ms = u64(); break;
+        case 4: i.frame_count = u64(); break;
+        case 5: i.stutter_count = u64(); break;
+        case 6: i.micro_stutter_count = u64(); break;
+        case 7: i.avg_cpu_pct = f32(); break;
+        case 8: i.avg_gpu_pct = f32(); break;
+        case 9: i.max_cpu_pct = f32(); break;
+        case 10: i.max_gpu_pct = f32(); break;
+        case 11: i.peak_ram_mb = u64(); break;
+        case 12: i.avg_frame_ms = f32(); break;
+        case 13: i.p99_frame_ms = u64(); break;
+        case 14: i.jitter_ms = f32(); break;
+        case 15: i.max_frame_ms = u64(); break;
+        case 16: i.stutter_causes = causes(); break;
+        case 17: i.peak_disk_read_mbps = f32(); break;
+        case 18: i.avg_nvme_temp = optional<float>([&] { return f32(); }); break;
+      }
+    });
     reserve_ = i.frame_count;
     return i;
   }
@@ -459,49 +468,33 @@ class QuickReader {
 
   SessionFrame read_frame() {
     SessionFrame f;
-    expect('{');
-    uint32_t seen = 0;
-    if (peek() == '}') {
-      ++p_;
-    } else {
-      size_t hint = 0;
-      do {
-        int k = field_key(kFrameKeys, hint);
-        if (k < 0) {
-          skip_value(0);
-          continue;
+    record(kFrameKeys, kFrameOptional, [&](int k) {
+      switch (k) {
+        case 0: f.timestamp_ms = u64(); break;
+        case 1: f.elapsed_ms = u64(); break;
+        case 2: f.frame_time_ms = u64(); break;
+        case 3: f.cpu_pct = f32(); break;
+        case 4: f.gpu_pct = optional<float>([&] { return f32(); }); break;
+        case 5: f.ram_pct = f32(); break;
+        case 6: f.ram_used_mb = u64(); break;
+        case 7: f.gpu_vram_used_mb = optional<uint64_t>([&] { return u64(); }); break;
+        case 8: f.cpu_temp = optional<float>([&] { return f32(); }); break;
+        case 9: f.gpu_temp = optional<float>([&] { return f32(); }); break;
+        case 10: f.disk_read_mbps = f32(); break;
+        case 11: f.disk_write_mbps = f32(); break;
+        case 12: f.nvme_temp = optional<float>([&] { return f32(); }); break;
+        case 13: f.pagefile_mb = u64(); break;
+        case 14: f.is_stutter = boolean(); break;
+        case 15: {
+          if (peek() != '"') give_up();
+          auto c = cause_from_name(string());
+          if (!c) give_up();
+          f.stutter_cause = *c;
+          break;
         }
-        if (seen & (1u << k)) give_up();
-        seen |= 1u << k;
-        hint = static_cast<size_t>(k) + 1;
-        switch (k) {
-          case 0: f.timestamp_ms = u64(); break;
-          case 1: f.elapsed_ms = u64(); break;
-          case 2: f.frame_time_ms = u64(); break;
-          case 3: f.cpu_pct = f32(); break;
-          case 4: f.gpu_pct = optional<float>([&] { return f32(); }); break;
-          case 5: f.ram_pct = f32(); break;
-          case 6: f.ram_used_mb = u64(); break;
-          case 7: f.gpu_vram_used_mb = optional<uint64_t>([&] { return u64(); }); break;
-          case 8: f.cpu_temp = optional<float>([&] { return f32(); }); break;
-          case 9: f.gpu_temp = optional<float>([&] { return f32(); }); break;
-          case 10: f.disk_read_mbps = f32(); break;
-          case 11: f.disk_write_mbps = f32(); break;
-          case 12: f.nvme_temp = optional<float>([&] { return f32(); }); break;
-          case 13: f.pagefile_mb = u64(); break;
-          case 14: f.is_stutter = boolean(); break;
-          case 15: {
-            if (peek() != '"') give_up();
-            auto c = cause_from_name(string());
-            if (!c) give_up();
-            f.stutter_cause = *c;
-            break;
-          }
-          case 16: f.stutter_reason = optional<std::string>([&] { return text(); }); break;
-        }
-      } while (next_member());
-    }
-    if ((seen | kFrameOptional) != (1u << kFrameKeys.size()) - 1) give_up();
+        case 16: f.stutter_reason = optional<std::string>([&] { return text(); }); break;
+      }
+    });
     return f;
   }
 };
