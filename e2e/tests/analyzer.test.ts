@@ -1,11 +1,11 @@
 // The Analyzer against the real back end on a moving simulated machine: the system figures and
 // the GPU tool's answers change from one sample to the next, and some samples stall the
 // sampler, which the recorder sees as stutters.
-import AxeBuilder from "@axe-core/playwright";
 import { existsSync, readdirSync, writeFileSync } from "node:fs";
 import path from "node:path";
 import type { Page } from "@playwright/test";
 import { artifacts, expect, openRoute, startServe, test, watchCommands, type Serving, type SteamFixture } from "./harness";
+import { lookOnEveryLoad, seriousViolations, type Look } from "./look";
 
 const GIB = 1024 ** 3;
 const cpus = Array.from({ length: 8 }, () => ({ brand: "Intel(R) Core(TM) i5-12400F", mhz: 4400 }));
@@ -53,16 +53,11 @@ test.afterEach(async () => {
   serving = null;
 });
 
-async function openAnalyzer(page: Page, steam: SteamFixture, init?: { lang: string; theme: string }) {
+async function openAnalyzer(page: Page, steam: SteamFixture, look?: Look) {
   const file = path.join(steam.root, "moving-machine.json");
   writeFileSync(file, JSON.stringify(movingMachine(steam), null, 2));
   serving = await startServe(file);
-  if (init) {
-    await page.addInitScript(([l, th]) => {
-      localStorage.setItem("halvex.app.lang", l);
-      localStorage.setItem("theme-storage", JSON.stringify({ state: { theme: th }, version: 0 }));
-    }, [init.lang, init.theme]);
-  }
+  if (look) await lookOnEveryLoad(page, look);
   const log = watchCommands(page);
   await page.goto(serving.url);
   await openRoute(page, "/analyzer");
@@ -246,9 +241,7 @@ for (const theme of ["dark", "light"] as const) {
       // The verdict is asked for only on ticks that land in a five-second window's first second.
       await expect(page.getByTestId("verdict")).toBeVisible({ timeout: 30_000 });
       await expect(page.getByTestId("processes")).toContainText("chrome.exe");
-      const results = await new AxeBuilder({ page }).analyze();
-      const serious = results.violations.filter((v) => v.impact === "serious" || v.impact === "critical");
-      expect(serious.map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(" ")).join(", ")}`)).toEqual([]);
+      expect(await seriousViolations(page)).toEqual([]);
       if (lang === "en") expect(await russianIn(page)).toEqual([]);
       await page.screenshot({ path: path.join(artifacts, `analyzer-${lang}-${theme}.png`), fullPage: true });
     });

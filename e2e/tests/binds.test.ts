@@ -150,8 +150,7 @@ test("arrow keys walk the drawn keyboard and conflicts are counted", async ({ ap
 test("English texts, accessibility in both themes, screenshots", async ({ app }) => {
   for (const lang of ["ru", "en"] as const) {
     for (const theme of ["dark", "light"] as const) {
-      await storeLook(app, { theme });
-      await app.evaluate((l) => localStorage.setItem("halvex.app.lang", l), lang);
+      await storeLook(app, { theme, lang });
       await app.reload();
       await openBinds(app);
       await app.getByRole("button", { name: lang === "ru" ? "Добавить: Crouch-jump" : "Add: Crouch-jump" }).click();

@@ -4,13 +4,14 @@ import AxeBuilder from "@axe-core/playwright";
 import { readdirSync, readFileSync, writeFileSync } from "node:fs";
 import path from "node:path";
 import { artifacts, BACKUP_NAME, BACKUP_TEXT, expect, NAV, openRoute, startServe, test, watchCommands } from "./harness";
+import { storeLook } from "./look";
 
 test("a served page without its token shows the reopen screen and sends no command", async ({ page, serving }) => {
   const log = watchCommands(page);
   const origin = new URL(serving.url).origin;
-  for (const lang of ["ru", "en"]) {
+  for (const lang of ["ru", "en"] as const) {
     await page.goto(`${origin}/#/settings`);
-    await page.evaluate((l) => localStorage.setItem("halvex.app.lang", l), lang);
+    await storeLook(page, { lang });
     await page.reload();
     const screen = page.getByTestId("reopen-screen");
     await expect(screen).toContainText(lang === "ru" ? "Откройте Halvex по его ссылке" : "Open Halvex from its link");
@@ -83,8 +84,8 @@ test("the light theme has no serious contrast violation on any route, and no pol
   });
   await openRoute(app, "/settings");
   await app.getByRole("button", { name: "Светлая" }).click();
-  for (const lang of ["ru", "en"]) {
-    await app.evaluate((l) => localStorage.setItem("halvex.app.lang", l), lang);
+  for (const lang of ["ru", "en"] as const) {
+    await storeLook(app, { lang });
     await app.reload();
     for (const item of NAV) {
       await openRoute(app, item.path);
@@ -102,7 +103,7 @@ test("the light theme has no serious contrast violation on any route, and no pol
 });
 
 test("a stored light theme is applied before the bundle runs (no dark flash)", async ({ app }) => {
-  await app.evaluate(() => localStorage.setItem("theme-storage", JSON.stringify({ state: { theme: "light" }, version: 0 })));
+  await storeLook(app, { theme: "light" });
   let release = () => {};
   const held = new Promise<void>((resolve) => (release = resolve));
   await app.route(/\/assets\/index-[^/]*\.js$/, async (route) => {
