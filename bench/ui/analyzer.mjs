@@ -152,7 +152,7 @@ try {
   await cdp.send("Performance.disable");
   console.log(`  then ${span.toFixed(1)} s with the metrics domain on: main-thread tasks ${pct(task, span)} %, layouts ${(layouts / span).toFixed(2)}/s, style recalculations ${(styles / span).toFixed(2)}/s`);
 
-  // (b) Open the 50,000-frame session: from the click to the first frame painted after the chart's line exists.
+  // (b) Open the 50,000-frame session: from the click to the frame that paints the chart, and to the whole detail painted.
   await page.getByRole("tab").nth(1).click();
   const row = page.locator('[data-testid="session-row"][data-session-id="bench-50k"]');
   await row.waitFor();
@@ -166,21 +166,56 @@ try {
       () =>
         new Promise((resolve) => {
           const button = document.querySelector('[data-session-id="bench-50k"] button');
-          const drawn = () => document.querySelector('[data-testid="frame-chart"] svg path');
+          const chart = () => document.querySelector('[data-testid="frame-chart"] svg path');
+          // The last parts of the detail: the stutter moments and the action plan.
+          const whole = () => document.querySelector('[data-testid="stutter-moments"]') && document.querySelector('[data-testid="action-plan"]');
           performance.clearResourceTimings();
+          const out = {};
           const t0 = performance.now();
-          const done = () =>
+          const finish = () => {
+            if (out.chart === undefined || out.whole === undefined || out.twoFrames === undefined) return;
+            const answer = performance.getEntriesByType("resource").find((e) => e.name.includes("/ipc/load_session"));
+            const end = answer ? answer.responseEnd - t0 : NaN;
+            resolve({ ...out, answer: end, page: out.chart - end });
+          };
+          // A frame's callbacks run before its style, layout and paint, and a message posted from
+          // one is handled once that frame's rendering is done: so the first frame whose callback
+          // finds the chart's line in the page paints it, and the message marks that paint.
+          // (This loop's callback was asked for a frame earlier than any the page asks for in
+          // the same frame, so its message goes ahead of the page's own follow-up work.)
+          const painted = (key) => {
+            const channel = new MessageChannel();
+            channel.port1.onmessage = () => {
+              out[key] = performance.now() - t0;
+              finish();
+            };
+            channel.port2.postMessage(0);
+          };
+          let seenChart = false;
+          let seenWhole = false;
+          const frame = () => {
+            if (!seenChart && chart()) {
+              seenChart = true;
+              painted("chart");
+            }
+            if (!seenWhole && whole()) {
+              seenWhole = true;
+              painted("whole");
+            }
+            if (!seenWhole) requestAnimationFrame(frame);
+          };
+          requestAnimationFrame(frame);
+          // The older measure, kept beside it: two frames after the line is put in the page,
+          // which also counts whatever the page runs between those frames.
+          const watch = new MutationObserver(() => {
+            if (!chart()) return;
+            watch.disconnect();
             requestAnimationFrame(() =>
               requestAnimationFrame(() => {
-                const t = performance.now();
-                const answer = performance.getEntriesByType("resource").find((e) => e.name.includes("/ipc/load_session"));
-                resolve({ total: t - t0, answer: answer ? answer.responseEnd - t0 : NaN, page: answer ? t - answer.responseEnd : NaN });
+                out.twoFrames = performance.now() - t0;
+                finish();
               }),
             );
-          const watch = new MutationObserver(() => {
-            if (!drawn()) return;
-            watch.disconnect();
-            done();
           });
           watch.observe(document.body, { childList: true, subtree: true });
           button.click();
@@ -192,7 +227,13 @@ try {
     await row.waitFor();
   }
   const med = (k) => runs.map((r) => r[k]).sort((a, b) => a - b);
-  for (const [k, what] of [["total", "click to chart drawn"], ["answer", "click to the answer received"], ["page", "answer received to chart drawn"]]) {
+  for (const [k, what] of [
+    ["chart", "click to chart drawn (its frame painted)"],
+    ["answer", "click to the answer received"],
+    ["page", "answer received to chart drawn"],
+    ["whole", "click to the whole detail drawn (moments and plan painted)"],
+    ["twoFrames", "click to two frames after the chart's line (the older measure)"],
+  ]) {
     const v = med(k);
     console.log(`50,000-frame session, ${what}: median ${v[2].toFixed(0)} ms, min ${v[0].toFixed(0)} ms, max ${v[4].toFixed(0)} ms (5 runs)`);
   }

@@ -59,7 +59,7 @@ export function RecordingsTab({ lang, onError }: { lang: Lang; onError: (text: s
     }
   };
 
-  if (detail) return <SessionDetail session={detail} onBack={() => setDetail(null)} lang={lang} />;
+  if (detail) return <SessionDetail key={detail.info.id} session={detail} onBack={() => setDetail(null)} lang={lang} />;
 
   return (
     <div className="space-y-4">

@@ -1,5 +1,5 @@
 import { ArrowLeft, ArrowRight, ListChecks } from "lucide-react";
-import { useLayoutEffect, useMemo, useRef } from "react";
+import { startTransition, useLayoutEffect, useMemo, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { Link } from "react-router-dom";
 import { Button } from "../../components/ui/Button";
@@ -29,8 +29,30 @@ export function CauseChip({ cause, count, lang }: { cause: string; count: number
   );
 }
 
+/**
+ * False for the first render, true once the frame that shows it has been painted. A task posted
+ * from that frame's callback runs after its paint, so whatever waits for this comes a frame later.
+ */
+function usePaintedOnce(): boolean {
+  const [painted, setPainted] = useState(false);
+  useLayoutEffect(() => {
+    let task: ReturnType<typeof setTimeout> | undefined;
+    const frame = requestAnimationFrame(() => {
+      task = setTimeout(() => startTransition(() => setPainted(true)), 0);
+    });
+    return () => {
+      cancelAnimationFrame(frame);
+      clearTimeout(task);
+    };
+  }, []);
+  return painted;
+}
+
 export function SessionDetail({ session, onBack, lang }: { session: SessionColumnsData; onBack: () => void; lang: Lang }) {
   const { t } = useTranslation("analyzer");
+  // The figures and the frame-time chart come first; the timeline, the moments and the plan lie
+  // below the fold and are drawn right after, so a long session's chart is not held up by them.
+  const below = usePaintedOnce();
   const i = session.info;
   const causes = rankedCauses(i.stutter_causes);
   const plan = useMemo(() => actionPlan(i.stutter_causes), [i.stutter_causes]);
@@ -93,9 +115,9 @@ export function SessionDetail({ session, onBack, lang }: { session: SessionColum
       )}
 
       <FrameTimeChart session={session} />
-      <Timeline session={session} lang={lang} />
+      {below && <Timeline session={session} lang={lang} />}
 
-      {stutterFrames.length > 0 && (
+      {below && stutterFrames.length > 0 && (
         <section className="panel p-5" data-testid="stutter-moments">
           <h3 className="text-[15px] font-semibold">{t("detail.moments")}</h3>
           {/* A long session lists hundreds of moments; those scrolled out of view are not laid out. */}
@@ -127,7 +149,7 @@ export function SessionDetail({ session, onBack, lang }: { session: SessionColum
         </section>
       )}
 
-      {plan.length > 0 && (
+      {below && plan.length > 0 && (
         <section className="panel p-5" data-testid="action-plan">
           <h3 className="flex items-center gap-2 text-[15px] font-semibold">
             <ListChecks className="h-4 w-4 text-primary" />
