@@ -95,10 +95,12 @@ struct Rig {
     std::error_code ec;
     fs::remove_all(dir, ec);
   }
+  // The answer's text as the front doors send it: a command's own text as it is, a value dumped.
   std::string call(const Json& args) {
-    auto r = dispatch(command_registry(), *ctx, "load_session", args);
+    auto r = dispatch_answer(command_registry(), *ctx, "load_session", args);
     if (!r) throw std::runtime_error(r.error());
-    return r->dump();
+    if (auto* text = std::get_if<JsonText>(&*r)) return std::move(text->text);
+    return std::get<Json>(*r).dump(-1, ' ', false, Json::error_handler_t::replace);
   }
 };
 
@@ -143,12 +145,20 @@ void BM_ReadQuick(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadQuick)->Unit(benchmark::kMillisecond);
 
-// The columns answer alone, from the session in memory to its text.
+// The columns answer alone, from the session in memory to its text: through the document, and
+// written straight (what load_session answers now).
 void BM_ColumnsAnswer(benchmark::State& state) {
   static const SessionData d = *read_session_quick(rig().text);
   for (auto _ : state) benchmark::DoNotOptimize(d.to_columns_json().dump());
 }
 BENCHMARK(BM_ColumnsAnswer)->Unit(benchmark::kMillisecond);
+
+void BM_ColumnsText(benchmark::State& state) {
+  static const SessionData d = *read_session_quick(rig().text);
+  if (d.to_columns_json_text() != d.to_columns_json().dump()) state.SkipWithError("the texts differ");
+  for (auto _ : state) benchmark::DoNotOptimize(d.to_columns_json_text());
+}
+BENCHMARK(BM_ColumnsText)->Unit(benchmark::kMillisecond);
 
 void BM_ReadFile(benchmark::State& state) {
   auto file = *sessions_dir(*rig().ctx) / "bench-50k.json";

@@ -55,6 +55,16 @@ void run_command_async(WorkerPool& pool, Context& ctx, std::string command, Json
   });
 }
 
+void run_command_text_async(WorkerPool& pool, Context& ctx, std::string command, Json args,
+                            std::function<void(Result<std::string>)> done) {
+  pool.submit([&ctx, command = std::move(command), args = std::move(args), done = std::move(done)] {
+    auto r = dispatch_answer(command_registry(), ctx, command, args);
+    if (!r) return done(fail(std::move(r.error())));
+    if (auto* text = std::get_if<JsonText>(&*r)) return done(std::move(text->text));
+    done(json_text(std::get<Json>(*r)));
+  });
+}
+
 std::string json_text(const Json& j) { return j.dump(-1, ' ', false, Json::error_handler_t::replace); }
 
 }  // namespace halvex

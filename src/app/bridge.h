@@ -38,4 +38,9 @@ void run_command_async(WorkerPool& pool, Context& ctx, std::string command, Json
 // Compact JSON text; invalid UTF-8 in texts is replaced rather than thrown on.
 std::string json_text(const Json& j);
 
+// Runs the command on the pool; `done` gets the answer's compact JSON text: json_text of the
+// value, or the text a command wrote itself, passed on without being parsed and written again.
+void run_command_text_async(WorkerPool& pool, Context& ctx, std::string command, Json args,
+                            std::function<void(Result<std::string>)> done);
+
 }  // namespace halvex

@@ -257,16 +257,17 @@ struct Reply {
   void error(const std::string& text) { webkit_script_message_reply_return_error_message(reply, text.c_str()); }
 };
 
-void answer_on_main(std::unique_ptr<Reply> reply, Result<Json> result) {
+// `result` is the answer's JSON text.
+void answer_on_main(std::unique_ptr<Reply> reply, Result<std::string> result) {
   struct Pending {
     std::unique_ptr<Reply> reply;
-    Result<Json> result;
+    Result<std::string> result;
   };
   g_idle_add_full(
       G_PRIORITY_DEFAULT,
       [](gpointer data) -> gboolean {
         auto* p = static_cast<Pending*>(data);
-        if (p->result) p->reply->value_text(json_text(*p->result));
+        if (p->result) p->reply->value_text(*p->result);
         else p->reply->error(p->result.error());
         return G_SOURCE_REMOVE;
       },
@@ -365,9 +366,10 @@ gboolean on_bridge_message(WebKitUserContentManager*, JSCValue* message, WebKitS
     pick_folder(s, call->args, std::move(reply));
   } else {
     // The reply is owned by the task until it is handed back to the main thread.
-    run_command_async(s.pool, s.ctx, name, std::move(call->args), [r = reply.release()](Result<Json> result) {
-      answer_on_main(std::unique_ptr<Reply>(r), std::move(result));
-    });
+    run_command_text_async(s.pool, s.ctx, name, std::move(call->args),
+                           [r = reply.release()](Result<std::string> result) {
+                             answer_on_main(std::unique_ptr<Reply>(r), std::move(result));
+                           });
   }
   return TRUE;
 }

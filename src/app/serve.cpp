@@ -225,21 +225,31 @@ struct ServeServer::Impl {
     auto args = parse_args_object(req.body);
     if (!args) return send_text(res, 400, args.error());
     std::string command = req.path.substr(5);
-    Result<Json> r;
+    Result<std::string> r;  // the answer's JSON text
     if (native && command.starts_with("__")) {
-      r = native(command, *args);
+      auto value = native(command, *args);
+      if (value) r = json_text(*value);
+      else r = fail(std::move(value.error()));
     } else {
-      std::promise<Result<Json>> done;
+      std::promise<Result<std::string>> done;
       auto answer = done.get_future();
-      run_command_async(pool, ctx, std::move(command), std::move(*args),
-                        [&done](Result<Json> result) { done.set_value(std::move(result)); });
+      run_command_text_async(pool, ctx, std::move(command), std::move(*args),
+                             [&done](Result<std::string> result) { done.set_value(std::move(result)); });
       r = answer.get();
     }
-    Json body = Json::object();
-    if (r) body["ok"] = std::move(*r);
-    else body["error"] = r.error();
     res.set_header("Cache-Control", "no-store");
-    res.set_content(json_text(body), "application/json");
+    if (!r) {
+      Json body = Json::object();
+      body["error"] = r.error();
+      return res.set_content(json_text(body), "application/json");
+    }
+    // {"ok": value}, written around the value's text as json_text writes the object.
+    std::string body;
+    body.reserve(r->size() + 7);
+    body += "{\"ok\":";
+    body += *r;
+    body += '}';
+    res.set_content(std::move(body), "application/json");
   }
 
   void events(http::Response& res) {

@@ -79,7 +79,7 @@ Registry build() {
       std::fprintf(stderr, "halvex: command %.*s is not registered\n", static_cast<int>(name.size()), name.data());
       std::abort();
     }
-    ordered.add(std::string(name), *fn);
+    ordered.add_answer(std::string(name), *fn);
   }
   if (unordered.names().size() != kCommandOrder.size()) {
     std::fprintf(stderr, "halvex: a registered command is missing from the command order\n");

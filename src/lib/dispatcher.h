@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "lib/context.h"
@@ -56,14 +57,24 @@ class Args {
 // Decodes its arguments, runs the command body, encodes the value.
 using CommandFn = std::function<Result<Json>(Context&, const Args&)>;
 
+// An answer already written as compact JSON text, exactly the text the front doors would make of
+// the value. For an answer so large that building its document first costs more than the command.
+struct JsonText {
+  std::string text;
+};
+using Answer = std::variant<Json, JsonText>;
+using AnswerFn = std::function<Result<Answer>(Context&, const Args&)>;
+
 class Registry {
  public:
   void add(std::string name, CommandFn fn);
-  const CommandFn* find(std::string_view name) const;
+  // A command that may answer with pre-written text.
+  void add_answer(std::string name, AnswerFn fn);
+  const AnswerFn* find(std::string_view name) const;
   std::vector<std::string> names() const;  // in registration order
 
  private:
-  std::map<std::string, CommandFn, std::less<>> commands_;
+  std::map<std::string, AnswerFn, std::less<>> commands_;
   std::vector<std::string> order_;
 };
 
@@ -73,6 +84,9 @@ const Registry& command_registry();
 // Runs one call to its end: never throws; an unknown name, a decoding failure or a stray exception
 // all become error texts.
 Result<Json> dispatch(const Registry& reg, Context& ctx, std::string_view name, const Json& args);
+
+// The same, with a command's pre-written text handed on as it is rather than parsed back.
+Result<Answer> dispatch_answer(const Registry& reg, Context& ctx, std::string_view name, const Json& args);
 
 // Wraps a typed result into the registry's JSON result.
 template <class T>

@@ -6,14 +6,18 @@
 
 namespace halvex {
 
-Json f32_json(float v) {
-  if (!std::isfinite(v)) return nullptr;
+double f32_double(float v) {
   char buf[64];
   auto r = std::to_chars(buf, buf + sizeof buf, v);
   // The double nearest to the float's shortest text prints as that same text.
   double d = 0;
   std::from_chars(buf, r.ptr, d);
-  return Json(d);
+  return d;
+}
+
+Json f32_json(float v) {
+  if (!std::isfinite(v)) return nullptr;
+  return Json(f32_double(v));
 }
 
 Json f64_json(double v) {

@@ -20,6 +20,8 @@ struct DecodeError : std::runtime_error {
 
 // Encodes a 32-bit float as the shortest text that reads back as the same float; non-finite → null.
 Json f32_json(float v);
+// The double that f32_json stores for a finite float: the one nearest to the float's shortest text.
+double f32_double(float v);
 Json f64_json(double v);
 template <class T>
 Json opt_json(const std::optional<T>& v) {

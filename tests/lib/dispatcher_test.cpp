@@ -45,6 +45,35 @@ TEST(Dispatcher, StrayExceptionBecomesErrorText) {
   EXPECT_NE(r.error().find("disk on fire"), std::string::npos);
 }
 
+TEST(Dispatcher, PreWrittenAnswers) {
+  Registry reg;
+  reg.add_answer("text", [](Context&, const Args& a) -> Result<Answer> {
+    if (a.optional<bool>("value").value_or(false)) return Answer(Json{{"b", 1}});
+    if (a.optional<bool>("fail").value_or(false)) return fail("no such session");
+    return Answer(JsonText{R"({"b":[1,2.5,null],"a":"x"})"});
+  });
+  reg.add_answer("broken", [](Context&, const Args&) -> Result<Answer> { return Answer(JsonText{"{\"a\":"}); });
+  reg.add("plain", [](Context&, const Args&) -> Result<Json> { return Json(7); });
+  NullEmitter e;
+  auto p = test::sim(Json::object());
+  Context ctx(*p, e);
+
+  // The front doors get the text as it is; callers of values get it parsed, key order kept.
+  auto answer = dispatch_answer(reg, ctx, "text", Json::object());
+  ASSERT_TRUE(answer && std::holds_alternative<JsonText>(*answer));
+  EXPECT_EQ(std::get<JsonText>(*answer).text, R"({"b":[1,2.5,null],"a":"x"})");
+  EXPECT_EQ(dispatch(reg, ctx, "text", Json::object())->dump(), R"({"b":[1,2.5,null],"a":"x"})");
+  EXPECT_EQ(*dispatch(reg, ctx, "text", {{"value", true}}), (Json{{"b", 1}}));
+  EXPECT_EQ(dispatch(reg, ctx, "text", {{"fail", true}}).error(), "no such session");
+  EXPECT_EQ(dispatch(reg, ctx, "text", {{"value", 1}}).error(),
+            "invalid args `value` for command `text`: invalid type: integer `1`, expected a boolean");
+  EXPECT_TRUE(dispatch(reg, ctx, "broken", Json::object()).error().starts_with("Command broken failed: "));
+  auto plain = dispatch_answer(reg, ctx, "plain", Json::object());
+  ASSERT_TRUE(plain && std::holds_alternative<Json>(*plain));
+  EXPECT_EQ(std::get<Json>(*plain), Json(7));
+  EXPECT_EQ(reg.names(), (std::vector<std::string>{"text", "broken", "plain"}));
+}
+
 TEST(Dispatcher, OptionalArgumentsMayBeAbsentOrNull) {
   SimRig rig(Json::object());
   EXPECT_TRUE(rig.call("detect_cs2", Json::object()));

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "app/bridge.h"
 #include "commands/session/session_store.h"
 #include "common/test_support.h"
 
@@ -168,6 +169,12 @@ TEST(SessionStore, ColumnsForm) {
   for (auto& [key, value] : frames[1].items()) expected[key] = value;
   EXPECT_EQ((*r)["stutters"][0].dump(), expected.dump());
   EXPECT_EQ((*r).size(), 3u);
+  // The front doors get the answer as written text, the very text of the document it replaces.
+  auto text = dispatch_answer(command_registry(), s.rig.ctx, "load_session", {{"sessionId", "c"}, {"form", "columns"}});
+  ASSERT_TRUE(text) << text.error();
+  ASSERT_TRUE(std::holds_alternative<JsonText>(*text));
+  EXPECT_EQ(std::get<JsonText>(*text).text, json_text(session::load_session(s.rig.ctx, "c")->to_columns_json()));
+  EXPECT_EQ(std::get<JsonText>(*text).text, r->dump());
 
   for (const Json& form : {Json("rows"), Json(""), Json(5)}) {
     auto bad = s.rig.call("load_session", {{"sessionId", "c"}, {"form", form}});

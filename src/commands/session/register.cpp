@@ -14,7 +14,7 @@ void register_session_commands(Registry& r) {
     return to_json_result(session::record_frame(c, stats));
   });
   r.add("list_sessions", [](Context& c, const Args&) { return to_json_result(session::list_sessions(c)); });
-  r.add("load_session", [](Context& c, const Args& a) {
+  r.add_answer("load_session", [](Context& c, const Args& a) -> Result<Answer> {
     auto id = a.required<std::string>("sessionId");
     // "columns" is the page's compact form; every other caller keeps the whole SessionData.
     auto form = a.optional<std::string>("form");
@@ -22,8 +22,9 @@ void register_session_commands(Registry& r) {
       throw Args::ArgError{"invalid args `form` for command `load_session`: unknown variant `" + *form +
                            "`, expected `columns`"};
     auto data = session::load_session(c, id);
-    if (!data || !form) return to_json_result(std::move(data));
-    return Result<Json>(data->to_columns_json());
+    if (!data) return fail(std::move(data.error()));
+    if (!form) return Answer(data->to_json());
+    return Answer(JsonText{data->to_columns_json_text()});
   });
   r.add("delete_session", [](Context& c, const Args& a) {
     auto id = a.required<std::string>("sessionId");

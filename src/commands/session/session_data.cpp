@@ -1,5 +1,7 @@
 #include "commands/session/session_data.h"
 
+#include <charconv>
+#include <cmath>
 #include <exception>
 
 namespace halvex::session {
@@ -175,6 +177,140 @@ Json SessionData::to_columns_json() const {
                .take())
       .add("stutters", std::move(stutters))
       .take();
+}
+
+namespace {
+
+// Compact JSON written straight from the records, byte for byte the text the front doors make of
+// their documents: numbers are printed by the JSON library's own routines, and texts other than
+// plain ASCII are escaped by it.
+class TextOut {
+ public:
+  explicit TextOut(size_t reserve) { s_.reserve(reserve); }
+  std::string take() { return std::move(s_); }
+
+  TextOut& raw(std::string_view t) {
+    s_.append(t);
+    return *this;
+  }
+  TextOut& u64(uint64_t v) {
+    char buf[24];
+    s_.append(buf, std::to_chars(buf, buf + sizeof buf, v).ptr);
+    return *this;
+  }
+  // As f32_json stores it and the library prints it.
+  TextOut& f32(float v) {
+    if (!std::isfinite(v)) return raw("null");
+    // An integral float below 2^24 is its own shortest text: the double is the float itself.
+    double d = std::fabs(v) < 16777216.0f && v == std::trunc(v) ? static_cast<double>(v) : f32_double(v);
+    char buf[64];
+    s_.append(buf, nlohmann::detail::to_chars(buf, buf + sizeof buf, d));
+    return *this;
+  }
+  template <class T>
+  TextOut& opt(const std::optional<T>& v) {
+    if (!v) return raw("null");
+    if constexpr (std::is_same_v<T, float>) return f32(*v);
+    else if constexpr (std::is_same_v<T, uint64_t>) return u64(*v);
+    else return text(*v);
+  }
+  TextOut& boolean(bool b) { return raw(b ? "true" : "false"); }
+  TextOut& text(std::string_view t) {
+    bool plain = true;
+    for (char c : t) plain = plain && c >= 0x20 && c != '"' && c != '\\' && static_cast<unsigned char>(c) < 0x80;
+    if (!plain) return raw(Json(std::string(t)).dump(-1, ' ', false, Json::error_handler_t::replace));
+    s_ += '"';
+    s_.append(t);
+    s_ += '"';
+    return *this;
+  }
+
+ private:
+  std::string s_;
+};
+
+void info_text(TextOut& o, const SessionInfo& i) {
+  o.raw("{\"id\":").text(i.id);
+  o.raw(",\"started_at\":").u64(i.started_at);
+  o.raw(",\"ended_at\":").opt(i.ended_at);
+  o.raw(",\"duration_ms\":").u64(i.duration_ms);
+  o.raw(",\"frame_count\":").u64(i.frame_count);
+  o.raw(",\"stutter_count\":").u64(i.stutter_count);
+  o.raw(",\"micro_stutter_count\":").u64(i.micro_stutter_count);
+  o.raw(",\"avg_cpu_pct\":").f32(i.avg_cpu_pct);
+  o.raw(",\"avg_gpu_pct\":").f32(i.avg_gpu_pct);
+  o.raw(",\"max_cpu_pct\":").f32(i.max_cpu_pct);
+  o.raw(",\"max_gpu_pct\":").f32(i.max_gpu_pct);
+  o.raw(",\"peak_ram_mb\":").u64(i.peak_ram_mb);
+  o.raw(",\"avg_frame_ms\":").f32(i.avg_frame_ms);
+  o.raw(",\"p99_frame_ms\":").u64(i.p99_frame_ms);
+  o.raw(",\"jitter_ms\":").f32(i.jitter_ms);
+  o.raw(",\"max_frame_ms\":").u64(i.max_frame_ms);
+  o.raw(",\"stutter_causes\":{");
+  bool first = true;
+  for (const auto& [name, count] : i.stutter_causes) {
+    if (!first) o.raw(",");
+    first = false;
+    o.text(name).raw(":").u64(count);
+  }
+  o.raw("},\"peak_disk_read_mbps\":").f32(i.peak_disk_read_mbps);
+  o.raw(",\"avg_nvme_temp\":").opt(i.avg_nvme_temp);
+  o.raw("}");
+}
+
+// A frame's members after the opening brace, in SessionFrame::to_json's order.
+void frame_members_text(TextOut& o, const SessionFrame& f) {
+  o.raw("\"timestamp_ms\":").u64(f.timestamp_ms);
+  o.raw(",\"elapsed_ms\":").u64(f.elapsed_ms);
+  o.raw(",\"frame_time_ms\":").u64(f.frame_time_ms);
+  o.raw(",\"cpu_pct\":").f32(f.cpu_pct);
+  o.raw(",\"gpu_pct\":").opt(f.gpu_pct);
+  o.raw(",\"ram_pct\":").f32(f.ram_pct);
+  o.raw(",\"ram_used_mb\":").u64(f.ram_used_mb);
+  o.raw(",\"gpu_vram_used_mb\":").opt(f.gpu_vram_used_mb);
+  o.raw(",\"cpu_temp\":").opt(f.cpu_temp);
+  o.raw(",\"gpu_temp\":").opt(f.gpu_temp);
+  o.raw(",\"disk_read_mbps\":").f32(f.disk_read_mbps);
+  o.raw(",\"disk_write_mbps\":").f32(f.disk_write_mbps);
+  o.raw(",\"nvme_temp\":").opt(f.nvme_temp);
+  o.raw(",\"pagefile_mb\":").u64(f.pagefile_mb);
+  o.raw(",\"is_stutter\":").boolean(f.is_stutter);
+  o.raw(",\"stutter_cause\":").text(cause_name(f.stutter_cause));
+  o.raw(",\"stutter_reason\":").opt(f.stutter_reason);
+}
+
+}  // namespace
+
+std::string SessionData::to_columns_json_text() const {
+  // About a dozen bytes per charted figure; the stutter frames are few.
+  TextOut o(frames.size() * 64 + 1024);
+  o.raw("{\"info\":");
+  info_text(o, info);
+  auto column = [&](const char* key, auto write) {
+    o.raw(key).raw(":[");
+    for (size_t i = 0; i < frames.size(); ++i) {
+      if (i) o.raw(",");
+      write(frames[i]);
+    }
+    o.raw("]");
+  };
+  o.raw(",\"columns\":{");
+  column("\"elapsed_ms\"", [&](const SessionFrame& f) { o.u64(f.elapsed_ms); });
+  column(",\"frame_time_ms\"", [&](const SessionFrame& f) { o.u64(f.frame_time_ms); });
+  column(",\"cpu_pct\"", [&](const SessionFrame& f) { o.f32(f.cpu_pct); });
+  column(",\"gpu_pct\"", [&](const SessionFrame& f) { o.opt(f.gpu_pct); });
+  column(",\"disk_read_mbps\"", [&](const SessionFrame& f) { o.f32(f.disk_read_mbps); });
+  o.raw("},\"stutters\":[");
+  bool first = true;
+  for (size_t i = 0; i < frames.size(); ++i) {
+    if (!frames[i].is_stutter) continue;
+    o.raw(first ? "{\"index\":" : ",{\"index\":").u64(i).raw(",");
+    first = false;
+    frame_members_text(o, frames[i]);
+    o.raw("}");
+  }
+  o.raw("]}");
+  return o.take();
 }
 
 SessionData SessionData::from_json(const Json& j) {

@@ -92,6 +92,9 @@ struct SessionData {
   // The compact answer for charts: "info", one array per charted figure with an entry per frame,
   // and the stutter frames alone, each with its position ("index") before its usual keys.
   Json to_columns_json() const;
+  // The same answer as compact JSON text, written straight from the records: for a long session
+  // the document alone costs more than the rest of the command.
+  std::string to_columns_json_text() const;
 };
 
 // Reads a session file's text: the same result and the same error texts as

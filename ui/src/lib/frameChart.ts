@@ -17,14 +17,15 @@ export interface FrameChart {
  * width × height, scaled to max(largest value, 1); the average and 2.5 × the average as lines.
  */
 export function frameChart(frameTimes: ArrayLike<number>, width: number, height: number): FrameChart | null {
-  // The first frame is skipped by offsetting into the column, not by copying it.
+  // The first frame is skipped by offsetting into the column, not by copying it. The loops over
+  // the column read it directly: they run once per open, mostly before the optimiser steps in.
   const n = frameTimes.length - 1;
   if (n <= 0) return null;
   const v = (i: number) => frameTimes[i + 1];
   let sum = 0;
   let largest = 0;
-  for (let i = 0; i < n; i++) {
-    const x = v(i);
+  for (let i = 1; i <= n; i++) {
+    const x = frameTimes[i];
     sum += x;
     if (x > largest) largest = x;
   }
@@ -51,9 +52,18 @@ export function frameChart(frameTimes: ArrayLike<number>, width: number, height:
       if (to <= from) continue;
       let lo = from;
       let hi = from;
+      let loValue = v(from);
+      let hiValue = loValue;
       for (let i = from + 1; i < to; i++) {
-        if (v(i) < v(lo)) lo = i;
-        if (v(i) > v(hi)) hi = i;
+        const x = frameTimes[i + 1];
+        if (x < loValue) {
+          lo = i;
+          loValue = x;
+        }
+        if (x > hiValue) {
+          hi = i;
+          hiValue = x;
+        }
       }
       const x = ((c + 0.5) / columns) * width;
       const [first, second] = lo <= hi ? [lo, hi] : [hi, lo];
