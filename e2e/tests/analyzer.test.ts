@@ -66,6 +66,18 @@ async function openAnalyzer(page: Page, steam: SteamFixture, look?: Look) {
 
 const count = (log: ReturnType<typeof watchCommands>, name: string) => log.names().filter((n) => n === name).length;
 
+// The live statistics arrive pushed on the page's own `/live` stream; the browser's network log
+// counts them as they arrive. Set up before the page opens.
+async function watchLiveSamples(page: Page) {
+  const cdp = await page.context().newCDPSession(page);
+  let samples = 0;
+  cdp.on("Network.eventSourceMessageReceived", (e) => {
+    if (e.eventName === "sample") samples++;
+  });
+  await cdp.send("Network.enable");
+  return () => samples;
+}
+
 // Cyrillic anywhere in the page's main area: its text, labels and titles.
 async function russianIn(page: Page): Promise<string[]> {
   return page.locator("main").evaluate((main) => {
@@ -82,7 +94,8 @@ async function russianIn(page: Page): Promise<string[]> {
   });
 }
 
-test("the live cards follow the moving machine, and leaving the page stops the requests", async ({ page, steam }) => {
+test("the live cards follow the moving machine, and leaving the page stops the samples", async ({ page, steam }) => {
+  const liveSamples = await watchLiveSamples(page);
   const log = await openAnalyzer(page, steam);
   await expect(page.getByTestId("live-indicator")).toHaveText("В эфире");
   const cards = page.getByTestId("live-card");
@@ -99,7 +112,8 @@ test("the live cards follow the moving machine, and leaving the page stops the r
   };
   expect(after.line).not.toBe(before.line);
   expect(after.gpu).toMatch(/^\d+%$/);
-  expect(count(log, "get_realtime_stats")).toBeGreaterThanOrEqual(3);
+  expect(liveSamples()).toBeGreaterThanOrEqual(3);
+  expect(count(log, "get_realtime_stats")).toBe(0); // pushed, not asked for
   // About one tick in five asks for the verdict, and a loaded machine delays the answer.
   await expect.poll(() => count(log, "analyze_bottleneck"), { timeout: 15_000 }).toBeGreaterThanOrEqual(1);
   await expect(page.getByTestId("verdict")).toBeVisible({ timeout: 15_000 });
@@ -122,10 +136,11 @@ test("the live cards follow the moving machine, and leaving the page stops the r
   // is gone only once its cards are.
   await expect(page.getByTestId("live-card")).toHaveCount(0);
   const sentBefore = (name: string) => sent.filter((n) => n === name).length;
-  const stats = sentBefore("get_realtime_stats");
+  const streamed = liveSamples();
   const procs = sentBefore("get_top_processes");
-  await page.waitForTimeout(6000); // the span in which a running timer would have fired
-  expect(sentBefore("get_realtime_stats")).toBe(stats);
+  await page.waitForTimeout(6000); // the span in which a held stream or a running timer would have fired
+  expect(liveSamples()).toBe(streamed);
+  expect(sentBefore("get_realtime_stats")).toBe(0);
   expect(sentBefore("get_top_processes")).toBe(procs);
 });
 

@@ -156,6 +156,8 @@ void answer_file(const http::Request& req, http::Response& res, const std::strin
 // idle one sends a comment (which finds peers that vanished without closing).
 constexpr auto kStreamTick = std::chrono::milliseconds(250);
 constexpr auto kStreamKeepAlive = std::chrono::seconds(15);
+// The live statistics stream's beat: the Analyzer samples once a second while it is shown.
+constexpr auto kLiveInterval = std::chrono::milliseconds(1000);
 
 }  // namespace
 
@@ -201,7 +203,7 @@ struct ServeServer::Impl {
         send_text(res, 401, "Unauthorized");
         return true;
       }
-    } else if (path == "/events") {
+    } else if (path == "/events" || path == "/live") {
       if (!same_secret(req.param("token"), token)) {
         send_text(res, 401, "Unauthorized");
         return true;
@@ -217,7 +219,32 @@ struct ServeServer::Impl {
     }
     if (req.method != "GET") return send_text(res, 405, "Method not allowed");
     if (req.path == "/events") return events(res);
+    if (req.path == "/live") return live(res);
     answer_file(req, res, csp);
+  }
+
+  // The answer's JSON text; a command's own text is passed on as it is.
+  Result<std::string> run_and_wait(std::string command, Json args) {
+    std::promise<Result<std::string>> done;
+    auto answer = done.get_future();
+    run_command_text_async(pool, ctx, std::move(command), std::move(args),
+                           [&done](Result<std::string> result) { done.set_value(std::move(result)); });
+    return answer.get();
+  }
+
+  // {"ok": …} written around the answer's text as json_text writes the object, or {"error": …}.
+  static std::string reply_text(const Result<std::string>& r) {
+    if (!r) {
+      Json body = Json::object();
+      body["error"] = r.error();
+      return json_text(body);
+    }
+    std::string body;
+    body.reserve(r->size() + 7);
+    body += "{\"ok\":";
+    body += *r;
+    body += '}';
+    return body;
   }
 
   void call(const http::Request& req, http::Response& res) {
@@ -225,31 +252,37 @@ struct ServeServer::Impl {
     auto args = parse_args_object(req.body);
     if (!args) return send_text(res, 400, args.error());
     std::string command = req.path.substr(5);
-    Result<std::string> r;  // the answer's JSON text
+    Result<std::string> r;
     if (native && command.starts_with("__")) {
       auto value = native(command, *args);
       if (value) r = json_text(*value);
       else r = fail(std::move(value.error()));
     } else {
-      std::promise<Result<std::string>> done;
-      auto answer = done.get_future();
-      run_command_text_async(pool, ctx, std::move(command), std::move(*args),
-                             [&done](Result<std::string> result) { done.set_value(std::move(result)); });
-      r = answer.get();
+      r = run_and_wait(std::move(command), std::move(*args));
     }
     res.set_header("Cache-Control", "no-store");
-    if (!r) {
-      Json body = Json::object();
-      body["error"] = r.error();
-      return res.set_content(json_text(body), "application/json");
-    }
-    // {"ok": value}, written around the value's text as json_text writes the object.
-    std::string body;
-    body.reserve(r->size() + 7);
-    body += "{\"ok\":";
-    body += *r;
-    body += '}';
-    res.set_content(std::move(body), "application/json");
+    res.set_content(reply_text(r), "application/json");
+  }
+
+  // The live statistics, pushed: one sample at once, then one on each beat for as long as the
+  // page holds the stream, each an `{"ok": …}` or `{"error": …}` reply as `/ipc/` would give. A
+  // request a second cost the page several times what a pushed message does. A sample that
+  // takes longer than a beat skips the beats it missed rather than piling samples up.
+  void live(http::Response& res) {
+    res.set_header("Content-Type", "text/event-stream");
+    res.set_header("Cache-Control", "no-store");
+    res.stream = [this, due = std::chrono::steady_clock::now()](const http::StreamWriter& write) mutable {
+      auto now = std::chrono::steady_clock::now();
+      if (now < due) {
+        std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(kStreamTick, due - now));
+        return write({});
+      }
+      std::string frame = "event: sample\ndata: " + reply_text(run_and_wait("get_realtime_stats", Json::object()));
+      frame += "\n\n";
+      now = std::chrono::steady_clock::now();
+      while (due <= now) due += kLiveInterval;
+      return write(frame);
+    };
   }
 
   void events(http::Response& res) {

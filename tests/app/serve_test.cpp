@@ -75,6 +75,8 @@ TEST_F(ServeTest, RefusesRequestsWithoutTheTokenFromElsewhereOrMalformed) {
       {"token in the query", "POST", "/ipc/detect_cs2?token=" + token, {}, "{}", 401},
       {"events without token", "GET", "/events", {}, "", 401},
       {"events with a wrong token", "GET", "/events?token=" + same_length_guess, {}, "", 401},
+      {"live statistics without token", "GET", "/live", {}, "", 401},
+      {"live statistics with a wrong token", "GET", "/live?token=" + same_length_guess, {}, "", 401},
       {"page under a foreign Host", "GET", "/", {{"Host", "attacker.example:" + std::to_string(port)}}, "", 403},
       {"command under a foreign Host",
        "POST",
@@ -274,6 +276,53 @@ TEST_F(ServeTest, StreamsEventsToEveryOpenStreamAndEndsThemOnStop) {
   server->stop();
   open_stream.join();
   EXPECT_LT(std::chrono::steady_clock::now() - t0, 10s);
+}
+
+// The live statistics stream samples at once and then on a one-second beat, and only while its
+// client holds it: the machine's samples are taken in turn, so the sample a command gets after
+// the stream closed shows how many the stream took.
+TEST(ServeLiveStream, SamplesOnTheBeatWhileHeldAndStopsWhenLeft) {
+  SteamFixture fixture;
+  Json machine = fixture.machine();
+  machine["system"] = Json::array();
+  for (int cpu = 10; cpu <= 90; cpu += 10)
+    machine["system"].push_back({{"cpus", {{{"brand", "Sim CPU"}, {"mhz", 3900}}}},
+                                 {"cpu_usage_percent", cpu},
+                                 {"memory", {{"total_bytes", 16ull << 30}, {"available_bytes", 8ull << 30}}}});
+  auto platform = sim(machine);
+  ServeServer server(*platform);
+  auto port = server.bind(0);
+  ASSERT_TRUE(port) << port.error();
+  std::thread runner([&] { server.run(); });
+
+  std::vector<Json> samples;
+  std::vector<std::chrono::steady_clock::time_point> times;
+  {
+    HttpConnection cl(*port);
+    std::string seen;
+    cl.request("GET", "/live?token=" + server.token(), {}, {}, [&](std::string_view data) {
+      seen.append(data);
+      for (size_t end; (end = seen.find("\n\n")) != std::string::npos; seen.erase(0, end + 2)) {
+        std::string frame = seen.substr(0, end);
+        EXPECT_TRUE(frame.starts_with("event: sample\ndata: ")) << frame;
+        samples.push_back(Json::parse(frame.substr(frame.find("data: ") + 6)));
+        times.push_back(std::chrono::steady_clock::now());
+      }
+      return samples.size() < 2;
+    });
+  }  // the client leaves
+  ASSERT_EQ(samples.size(), 2u);
+  EXPECT_EQ(samples[0]["ok"]["cpu_usage_percent"], 10);
+  EXPECT_EQ(samples[1]["ok"]["cpu_usage_percent"], 20);
+  EXPECT_GE(times[1] - times[0], 700ms);  // a beat, not a loop
+
+  std::this_thread::sleep_for(2500ms);  // two more beats, had the stream gone on sampling
+  auto r =
+      http_request(*port, "POST", "/ipc/get_realtime_stats", {{"Authorization", "Bearer " + server.token()}}, "{}");
+  ASSERT_TRUE(r);
+  EXPECT_EQ(Json::parse(r->body)["ok"]["cpu_usage_percent"], 30);
+  server.stop();
+  runner.join();
 }
 
 // A stop that comes before the listener has started must still end run(); found hanging under ASan.

@@ -52,6 +52,9 @@ export const api = {
     call<string>("write_video_config", { userdataCfgPath, config }),
   restoreBackup: (backupPath: string, cfgPath: string) => call<null>("restore_backup", { backupPath, cfgPath }),
   getRealtimeStats: () => call<RealtimeStats>("get_realtime_stats"),
+  /** The live statistics pushed once a second, where the channel pushes; null where the caller polls. */
+  watchRealtimeStats: (sample: (stats: RealtimeStats) => void, failed: (text: string) => void, closed: () => void) =>
+    transport.live ? transport.live((s) => sample(s as RealtimeStats), failed, closed) : null,
   analyzeBottleneck: (stats: RealtimeStats) => call<BottleneckAnalysis>("analyze_bottleneck", { stats }),
   getTopProcesses: () => call<ProcessInfo[]>("get_top_processes"),
   startRecording: () => call<string>("start_recording"),

@@ -28,7 +28,7 @@ function setup(recording = false, start = 1_700_000_000_500) {
     clearInterval: (h) => clearInterval(h as ReturnType<typeof setInterval>),
   };
   vi.setSystemTime(start);
-  return { sampler: createLiveSampler(d), calls, events, failNext: () => (fail = true) };
+  return { sampler: createLiveSampler(d), d, calls, events, failNext: () => (fail = true) };
 }
 
 describe("live sampling", () => {
@@ -57,6 +57,43 @@ describe("live sampling", () => {
     expect(calls).toEqual(["stats", "record", "stats", "record"]);
     expect(events).toEqual(["sample", "stutter:true", "sample", "stutter:true"]);
     sampler.stop();
+  });
+
+  it("takes pushed samples where the back end pushes them, and polls once the stream is closed for good", async () => {
+    const { d, calls, events } = setup(true, 1_700_000_001_000);
+    let push: ((s: RealtimeStats) => void) | null = null;
+    let fail: ((text: string) => void) | null = null;
+    let close: (() => void) | null = null;
+    let held = 0;
+    d.watchRealtimeStats = (sample, failed, closed) => {
+      held++;
+      [push, fail, close] = [sample, failed, closed];
+      return () => held--;
+    };
+    const sampler = createLiveSampler(d);
+    sampler.start();
+    await vi.advanceTimersByTimeAsync(3000);
+    expect(calls).toEqual([]); // nothing asked: the stream keeps the beat
+    push!(stats);
+    await vi.advanceTimersByTimeAsync(0);
+    fail!("no statistics");
+    push!(stats);
+    push!(stats); // arrives while the one before is still being recorded: dropped
+    await vi.advanceTimersByTimeAsync(0);
+    expect(calls).toEqual(["record", "record"]);
+    expect(events).toEqual(["sample", "stutter:true", "error:no statistics", "sample", "stutter:true"]);
+    close!();
+    await vi.advanceTimersByTimeAsync(1000);
+    expect(calls.filter((c) => c === "stats")).toHaveLength(2);
+    sampler.stop();
+    await vi.advanceTimersByTimeAsync(5000);
+    expect(calls.filter((c) => c === "stats")).toHaveLength(2);
+
+    const again = createLiveSampler(d);
+    again.start();
+    expect(held).toBe(2);
+    again.stop();
+    expect(held).toBe(1); // the first stream was closed by the server, not let go
   });
 
   it("reports an error and keeps sampling; nothing arrives after stop", async () => {

@@ -221,6 +221,62 @@ describe("serve bridge", () => {
     ]);
   });
 
+  it("holds a live statistics stream of its own, unwraps its replies and hands back one closed for good", () => {
+    class FakeSource {
+      readyState = 0;
+      closed = false;
+      handlers = new Map<string, (e: { data?: string }) => void>();
+      constructor(public url: string) {
+        sources.push(this);
+      }
+      addEventListener(name: string, fn: (e: { data?: string }) => void) {
+        this.handlers.set(name, fn);
+      }
+      removeEventListener() {}
+      close() {
+        this.closed = true;
+      }
+      fire(name: string, data?: string) {
+        this.handlers.get(name)?.({ data });
+      }
+    }
+    const sources: FakeSource[] = [];
+    const t = chooseTransport(fakeWindow({ href: "http://127.0.0.1:4000/#token=a+b", EventSource: FakeSource as never }));
+    const got: unknown[] = [];
+    const off = t.live!((s) => got.push(["sample", s]), (e) => got.push(["failed", e]), () => got.push("closed"));
+    expect(sources.map((s) => s.url)).toEqual(["/live?token=a%2Bb"]);
+    const [live] = sources;
+    live.fire("sample", '{"ok":{"cpu_usage_percent":12.5}}');
+    live.fire("sample", '{"error":"no statistics"}');
+    live.fire("sample", "<html>");
+    live.fire("error"); // reconnecting
+    live.readyState = 2;
+    live.fire("error");
+    live.fire("error");
+    expect(got).toEqual([
+      ["sample", { cpu_usage_percent: 12.5 }],
+      ["failed", "no statistics"],
+      ["failed", "Unexpected reply from the server: <html>"],
+      "closed",
+    ]);
+    off();
+    expect(live.closed).toBe(true);
+
+    // Let go before the server ends it: nothing is handed back.
+    const again: unknown[] = [];
+    t.live!(() => undefined, () => undefined, () => again.push("closed"))();
+    sources[1].readyState = 2;
+    sources[1].fire("error");
+    expect(again).toEqual([]);
+    expect(sources[1].closed).toBe(true);
+
+    // Without event streams the caller is told at once to poll.
+    const plain = chooseTransport(fakeWindow({ href: "http://127.0.0.1:4000/#token=t" }));
+    const told: string[] = [];
+    plain.live!(() => undefined, () => undefined, () => told.push("closed"));
+    expect(told).toEqual(["closed"]);
+  });
+
   it("takes a stream the server closes for good as a refused token", () => {
     let source: { readyState: number; fire: (name: string) => void } | null = null;
     class FakeSource {

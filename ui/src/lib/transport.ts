@@ -17,6 +17,12 @@ export interface Transport {
   readonly windowButtons: boolean;
   invoke(command: string, args: Record<string, unknown>): Promise<unknown>;
   listen(event: string, handler: EventHandler): () => void;
+  /**
+   * The live statistics pushed about once a second while held, where the channel can push (the
+   * caller polls elsewhere). `closed` reports a stream that ended for good; the caller then polls.
+   * Returns the function that lets go of the stream.
+   */
+  live?(sample: (stats: unknown) => void, failed: (text: string) => void, closed: () => void): () => void;
   minimize(): void;
   close(): void;
   startDrag(): void;
@@ -179,6 +185,19 @@ function serveTransport(
   let source: EventSource | null = null;
   const forwards = new Map<string, (e: MessageEvent) => void>();
 
+  // An `{"ok": …}` / `{"error": …}` reply, as `/ipc/` and the live stream give them.
+  const unwrap = (text: string): { ok: unknown } | { error: string } | null => {
+    let body: unknown;
+    try {
+      body = text === "" ? undefined : JSON.parse(text);
+    } catch {
+      body = undefined;
+    }
+    if (body && typeof body === "object" && "error" in body) return { error: String((body as { error: unknown }).error) };
+    if (body && typeof body === "object" && "ok" in body) return { ok: (body as { ok: unknown }).ok ?? null };
+    return null;
+  };
+
   const invoke = async (command: string, args: Record<string, unknown>): Promise<unknown> => {
     if (access.isLost()) throw new CommandError(ACCESS_LOST);
     let res: Response;
@@ -197,18 +216,41 @@ function serveTransport(
       throw new CommandError(ACCESS_LOST);
     }
     const text = await res.text();
-    let body: unknown;
-    try {
-      body = text === "" ? undefined : JSON.parse(text);
-    } catch {
-      body = undefined;
-    }
-    if (body && typeof body === "object" && "error" in body) {
-      throw new CommandError(String((body as { error: unknown }).error));
-    }
+    const reply = unwrap(text);
+    if (reply && "error" in reply) throw new CommandError(reply.error);
     if (!res.ok) throw new CommandError(`HTTP ${res.status}${text ? `: ${text}` : ""}`);
-    if (body && typeof body === "object" && "ok" in body) return (body as { ok: unknown }).ok ?? null;
+    if (reply) return reply.ok;
     throw new CommandError(`Unexpected reply from the server: ${text.slice(0, 200)}`);
+  };
+
+  // A stream of its own, held only while the Analyzer is shown: a request each second cost the
+  // page several times what a pushed message does.
+  const live = (sample: (stats: unknown) => void, failed: (text: string) => void, closed: () => void) => {
+    const Source = win.EventSource;
+    if (!Source || access.isLost()) {
+      closed();
+      return () => undefined;
+    }
+    const stream = new Source(`/live?token=${encodeURIComponent(token)}`);
+    stream.addEventListener("sample", (e) => {
+      const text = String((e as MessageEvent).data);
+      const reply = unwrap(text);
+      if (!reply) failed(`Unexpected reply from the server: ${text.slice(0, 200)}`);
+      else if ("error" in reply) failed(reply.error);
+      else sample(reply.ok);
+    });
+    // A dropped stream is retried by the browser; one closed for good (refused, or too many
+    // streams) is handed back.
+    let done = false;
+    stream.addEventListener("error", () => {
+      if (stream.readyState !== 2 || done) return;
+      done = true;
+      closed();
+    });
+    return () => {
+      done = true;
+      stream.close();
+    };
   };
 
   // One stream for the page's life: pages unsubscribe and resubscribe on every navigation,
@@ -247,6 +289,7 @@ function serveTransport(
     windowButtons: !appWindow,
     invoke,
     listen,
+    live,
     minimize: () => undefined,
     close: () => undefined,
     startDrag: () => undefined,

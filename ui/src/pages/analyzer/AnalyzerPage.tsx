@@ -43,6 +43,7 @@ export default function AnalyzerPage() {
     live.reset();
     const sampler = createLiveSampler({
       getRealtimeStats: api.getRealtimeStats,
+      watchRealtimeStats: api.watchRealtimeStats,
       recordFrame: api.recordFrame,
       analyzeBottleneck: api.analyzeBottleneck,
       isRecording: () => recordingRef.current,
