@@ -13,6 +13,7 @@ const binary = process.env.HALVEX_BINARY ?? path.join(repo, "build", "dev", "hal
 const browserPath = process.env.HALVEX_CHROMIUM ?? "/usr/bin/chromium";
 const SECONDS = Number(process.argv[2] ?? 60);
 const FRAMES = 50_000;
+const STUTTERS = FRAMES / 500; // one every 500 frames, see bigSession
 const TICK = 100; // clock ticks per second (getconf CLK_TCK on Linux)
 const GIB = 1024 ** 3;
 
@@ -163,12 +164,15 @@ try {
     const rc = pids.reduce((s, p) => s + cpuSeconds(p), 0);
     const sc = cpuSeconds(serving.child.pid);
     const ms = await page.evaluate(
-      () =>
+      (stutters) =>
         new Promise((resolve) => {
           const button = document.querySelector('[data-session-id="bench-50k"] button');
           const chart = () => document.querySelector('[data-testid="frame-chart"] svg path');
-          // The last parts of the detail: the stutter moments and the action plan.
-          const whole = () => document.querySelector('[data-testid="stutter-moments"]') && document.querySelector('[data-testid="action-plan"]');
+          // The whole detail: every stutter in the moments list and on the timeline, and the plan.
+          const whole = () =>
+            document.querySelectorAll('[data-testid="stutter-moments"] li').length === stutters &&
+            document.querySelectorAll('[data-testid="stutter-marker"]').length === stutters &&
+            document.querySelector('[data-testid="action-plan"]');
           performance.clearResourceTimings();
           const out = {};
           const t0 = performance.now();
@@ -220,6 +224,7 @@ try {
           watch.observe(document.body, { childList: true, subtree: true });
           button.click();
         }),
+      STUTTERS,
     );
     runs.push(ms);
     cpu.push({ renderer: pids.reduce((s, p) => s + cpuSeconds(p), 0) - rc, serve: cpuSeconds(serving.child.pid) - sc });
@@ -231,7 +236,7 @@ try {
     ["chart", "click to chart drawn (its frame painted)"],
     ["answer", "click to the answer received"],
     ["page", "answer received to chart drawn"],
-    ["whole", "click to the whole detail drawn (moments and plan painted)"],
+    ["whole", "click to the whole detail drawn (every moment and marker painted)"],
     ["twoFrames", "click to two frames after the chart's line (the older measure)"],
   ]) {
     const v = med(k);

@@ -29,6 +29,10 @@ export function CauseChip({ cause, count, lang }: { cause: string; count: number
   );
 }
 
+/** Enough moments to overflow their box, so it is a scroll box from the first frame on. */
+const FIRST_MOMENTS = 10;
+const NO_SLICES: TimelineSlice[] = [];
+
 /**
  * False for the first render, true once the frame that shows it has been painted. A task posted
  * from that frame's callback runs after its paint, so whatever waits for this comes a frame later.
@@ -50,9 +54,11 @@ function usePaintedOnce(): boolean {
 
 export function SessionDetail({ session, onBack, lang }: { session: SessionColumnsData; onBack: () => void; lang: Lang }) {
   const { t } = useTranslation("analyzer");
-  // The figures and the frame-time chart come first; the timeline, the moments and the plan lie
-  // below the fold and are drawn right after, so a long session's chart is not held up by them.
-  const below = usePaintedOnce();
+  // The chart is not held up by what lies below the fold: the first frame has every section but
+  // leaves the timeline's drawing, its markers and most of the moments to the frame right after.
+  // The sections and the moments' scroll box are all there at once because a scroll box that
+  // appears later changes how the page is split into layers, and the whole view is drawn again.
+  const complete = usePaintedOnce();
   const i = session.info;
   const causes = rankedCauses(i.stutter_causes);
   const plan = useMemo(() => actionPlan(i.stutter_causes), [i.stutter_causes]);
@@ -115,18 +121,19 @@ export function SessionDetail({ session, onBack, lang }: { session: SessionColum
       )}
 
       <FrameTimeChart session={session} />
-      {below && <Timeline session={session} lang={lang} />}
+      <Timeline session={session} lang={lang} complete={complete} />
 
-      {below && stutterFrames.length > 0 && (
+      {stutterFrames.length > 0 && (
         <section className="panel p-5" data-testid="stutter-moments">
           <h3 className="text-[15px] font-semibold">{t("detail.moments")}</h3>
-          {/* A long session lists hundreds of moments; those scrolled out of view are not laid out. */}
+          {/* A long session lists hundreds of moments: those scrolled out of view are not laid out, and
+              the colours are longhands (an inline shorthand is parsed again for every element). */}
           <ul className="mt-3 max-h-[28rem] space-y-2 overflow-y-auto pr-1">
-            {stutterFrames.map((f) => {
+            {(complete ? stutterFrames : stutterFrames.slice(0, FIRST_MOMENTS)).map((f) => {
               const c = causeInfo(f.stutter_cause, lang);
               const reason = f.stutter_reason ? backendText(f.stutter_reason, lang) : null;
               return (
-                <li key={f.index} className="rounded-md border bg-background/40 px-3 py-2 text-[13px] [contain-intrinsic-size:auto_4.5rem] [content-visibility:auto]" style={{ borderLeft: `3px solid ${c.color}` }}>
+                <li key={f.index} className="rounded-md border border-l-[3px] bg-background/40 px-3 py-2 text-[13px] [contain-intrinsic-size:auto_4.5rem] [content-visibility:auto]" style={{ borderLeftColor: c.color }}>
                   <div className="flex flex-wrap items-center gap-x-3 gap-y-1 font-mono text-xs">
                     <span className="font-sans text-[13px] font-semibold">{c.label}</span>
                     <span>t={formatDuration(f.elapsed_ms)}</span>
@@ -149,7 +156,7 @@ export function SessionDetail({ session, onBack, lang }: { session: SessionColum
         </section>
       )}
 
-      {below && plan.length > 0 && (
+      {plan.length > 0 && (
         <section className="panel p-5" data-testid="action-plan">
           <h3 className="flex items-center gap-2 text-[15px] font-semibold">
             <ListChecks className="h-4 w-4 text-primary" />
@@ -181,11 +188,12 @@ export function SessionDetail({ session, onBack, lang }: { session: SessionColum
   );
 }
 
-function Timeline({ session, lang }: { session: SessionColumnsData; lang: Lang }) {
+/** `complete` false: the rows are laid out but not drawn yet, and the stutter markers wait. */
+function Timeline({ session, lang, complete }: { session: SessionColumnsData; lang: Lang; complete: boolean }) {
   const { t } = useTranslation("analyzer");
   const i = session.info;
   const duration = Math.max(i.duration_ms, 1);
-  const slices = useMemo(() => timelineSlices(session.columns, duration), [session, duration]);
+  const slices = useMemo(() => (complete ? timelineSlices(session.columns, duration) : NO_SLICES), [complete, session, duration]);
   const maxDisk = slices.reduce((m, s) => Math.max(m, s.disk), 100);
   const shaded = i.duration_ms > 90_000;
   const stutters = session.stutters;
@@ -211,18 +219,19 @@ function Timeline({ session, lang }: { session: SessionColumnsData; lang: Lang }
         <SliceRow className={row} slices={slices} draw={(sl) => (sl.gpu === null ? null : { color: gpuSliceColor(sl.gpu), share: 1 })} />
         <SliceRow className={row} slices={slices} draw={(sl) => ({ color: diskSliceColor(sl.disk), share: sl.disk / maxDisk })} />
         <div className="relative h-3">
-          {stutters.map((f) => {
-            const c = causeInfo(f.stutter_cause, lang);
-            return (
-              <div
-                key={f.index}
-                className="absolute top-0 z-20 h-3 w-1 -translate-x-1/2 rounded-sm"
-                style={{ left: `${Math.min((f.elapsed_ms / duration) * 100, 100)}%`, background: c.color }}
-                title={`[${c.label}] ${backendText(f.stutter_reason ?? "", lang).text}`}
-                data-testid="stutter-marker"
-              />
-            );
-          })}
+          {complete &&
+            stutters.map((f) => {
+              const c = causeInfo(f.stutter_cause, lang);
+              return (
+                <div
+                  key={f.index}
+                  className="absolute top-0 z-20 h-3 w-1 -translate-x-1/2 rounded-sm"
+                  style={{ left: `${Math.min((f.elapsed_ms / duration) * 100, 100)}%`, backgroundColor: c.color }}
+                  title={`[${c.label}] ${backendText(f.stutter_reason ?? "", lang).text}`}
+                  data-testid="stutter-marker"
+                />
+              );
+            })}
         </div>
       </div>
       <div className="mt-1 flex justify-between font-mono text-[10px] text-muted-foreground">
