@@ -1,4 +1,4 @@
-import { useMemo } from "react";
+import { memo, useMemo } from "react";
 import { useTranslation } from "react-i18next";
 import { frameChart, polylinePath } from "../../lib/frameChart";
 import type { SessionColumnsData } from "../../lib/types";
@@ -6,8 +6,11 @@ import type { SessionColumnsData } from "../../lib/types";
 const W = 600;
 const H = 80;
 
-/** Frame times of the session; long sessions are reduced to the pixel width before drawing. */
-export function FrameTimeChart({ session }: { session: SessionColumnsData }) {
+/**
+ * Frame times of the session; long sessions are reduced to the pixel width before drawing.
+ * Memoised: the detail renders again once the parts below the fold are filled in.
+ */
+export const FrameTimeChart = memo(function FrameTimeChart({ session }: { session: SessionColumnsData }) {
   const { t } = useTranslation("analyzer");
   const chart = useMemo(() => frameChart(session.columns.frame_time_ms, W, H), [session]);
   if (!chart) return null;
@@ -37,7 +40,7 @@ export function FrameTimeChart({ session }: { session: SessionColumnsData }) {
       </div>
     </section>
   );
-}
+});
 
 export function Legend({ swatch, label }: { swatch: React.ReactNode; label: string }) {
   return (
