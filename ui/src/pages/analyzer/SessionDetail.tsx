@@ -1,5 +1,5 @@
 import { ArrowLeft, ArrowRight, ListChecks } from "lucide-react";
-import { memo, startTransition, useLayoutEffect, useMemo, useRef, useState } from "react";
+import { startTransition, useLayoutEffect, useMemo, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { Link } from "react-router-dom";
 import { Button } from "../../components/ui/Button";
@@ -31,6 +31,7 @@ export function CauseChip({ cause, count, lang }: { cause: string; count: number
 
 /** Enough moments to overflow their box, so it is a scroll box from the first frame on. */
 const FIRST_MOMENTS = 10;
+const NO_SLICES: TimelineSlice[] = [];
 
 /**
  * False for the first render, true once the frame that shows it has been painted. A task posted
@@ -53,10 +54,10 @@ function usePaintedOnce(): boolean {
 
 export function SessionDetail({ session, onBack, lang }: { session: SessionColumnsData; onBack: () => void; lang: Lang }) {
   const { t } = useTranslation("analyzer");
-  // The chart is not held up by the long list below the fold: the first frame has every section
-  // but only the first moments, the rest follow in the frame right after. The moments' scroll box
-  // is there from the first frame because one that appears later changes how the page is split
-  // into layers, and the whole view is drawn again.
+  // The chart is not held up by what lies below the fold: the first frame has every section but
+  // leaves the timeline's drawing, its markers and most of the moments to the frame right after.
+  // The sections and the moments' scroll box are all there at once because a scroll box that
+  // appears later changes how the page is split into layers, and the whole view is drawn again.
   const complete = usePaintedOnce();
   const i = session.info;
   const causes = rankedCauses(i.stutter_causes);
@@ -120,7 +121,7 @@ export function SessionDetail({ session, onBack, lang }: { session: SessionColum
       )}
 
       <FrameTimeChart session={session} />
-      <Timeline session={session} lang={lang} />
+      <Timeline session={session} lang={lang} complete={complete} />
 
       {stutterFrames.length > 0 && (
         <section className="panel p-5" data-testid="stutter-moments">
@@ -187,12 +188,12 @@ export function SessionDetail({ session, onBack, lang }: { session: SessionColum
   );
 }
 
-// Memoised, so the detail's second render leaves the drawn rows and the markers as they are.
-const Timeline = memo(function Timeline({ session, lang }: { session: SessionColumnsData; lang: Lang }) {
+/** `complete` false: the rows are laid out but not drawn yet, and the stutter markers wait. */
+function Timeline({ session, lang, complete }: { session: SessionColumnsData; lang: Lang; complete: boolean }) {
   const { t } = useTranslation("analyzer");
   const i = session.info;
   const duration = Math.max(i.duration_ms, 1);
-  const slices = useMemo(() => timelineSlices(session.columns, duration), [session, duration]);
+  const slices = useMemo(() => (complete ? timelineSlices(session.columns, duration) : NO_SLICES), [complete, session, duration]);
   const maxDisk = slices.reduce((m, s) => Math.max(m, s.disk), 100);
   const shaded = i.duration_ms > 90_000;
   const stutters = session.stutters;
@@ -218,18 +219,19 @@ const Timeline = memo(function Timeline({ session, lang }: { session: SessionCol
         <SliceRow className={row} slices={slices} draw={(sl) => (sl.gpu === null ? null : { color: gpuSliceColor(sl.gpu), share: 1 })} />
         <SliceRow className={row} slices={slices} draw={(sl) => ({ color: diskSliceColor(sl.disk), share: sl.disk / maxDisk })} />
         <div className="relative h-3">
-          {stutters.map((f) => {
-            const c = causeInfo(f.stutter_cause, lang);
-            return (
-              <div
-                key={f.index}
-                className="absolute top-0 z-20 h-3 w-1 -translate-x-1/2 rounded-sm"
-                style={{ left: `${Math.min((f.elapsed_ms / duration) * 100, 100)}%`, backgroundColor: c.color }}
-                title={`[${c.label}] ${backendText(f.stutter_reason ?? "", lang).text}`}
-                data-testid="stutter-marker"
-              />
-            );
-          })}
+          {complete &&
+            stutters.map((f) => {
+              const c = causeInfo(f.stutter_cause, lang);
+              return (
+                <div
+                  key={f.index}
+                  className="absolute top-0 z-20 h-3 w-1 -translate-x-1/2 rounded-sm"
+                  style={{ left: `${Math.min((f.elapsed_ms / duration) * 100, 100)}%`, backgroundColor: c.color }}
+                  title={`[${c.label}] ${backendText(f.stutter_reason ?? "", lang).text}`}
+                  data-testid="stutter-marker"
+                />
+              );
+            })}
         </div>
       </div>
       <div className="mt-1 flex justify-between font-mono text-[10px] text-muted-foreground">
@@ -245,7 +247,7 @@ const Timeline = memo(function Timeline({ session, lang }: { session: SessionCol
       </div>
     </section>
   );
-});
+}
 
 // One canvas per row rather than a few hundred positioned boxes: a long session's timeline is
 // 600 slices, which made opening it mostly style, layout and paint work.
