@@ -7,6 +7,7 @@
 
 #include "app/bridge.h"
 #include "commands/session/session_data.h"
+#include "session/random_session.h"
 
 namespace halvex::session {
 namespace {
@@ -132,38 +133,8 @@ TEST(ColumnsText, GeneratedSessions) {
   const std::vector<std::string> reasons = {"CPU spike: 95% (было 40%)", "OS jitter: 2600ms (CPU 12%, GPU 4%)",
                                             "RAM critical: 93% — активный pagefile", "a \"b\" \\ c\td"};
   for (int round = 0; round < 200; ++round) {
-    SessionData d;
-    d.info.id = "session_" + std::to_string(u64());
-    d.info.started_at = u64();
-    if (pick(2)) d.info.ended_at = u64();
-    d.info.avg_cpu_pct = f32();
-    d.info.avg_gpu_pct = f32();
-    d.info.avg_frame_ms = f32();
-    d.info.jitter_ms = f32();
-    d.info.peak_disk_read_mbps = f32();
-    if (pick(2)) d.info.avg_nvme_temp = f32();
-    for (uint64_t i = pick(4); i > 0; --i) d.info.stutter_causes[std::string(kStutterCauseNames[pick(12)])] = u64();
-    for (uint64_t i = pick(60); i > 0; --i) {
-      SessionFrame f;
-      f.timestamp_ms = u64();
-      f.elapsed_ms = u64();
-      f.frame_time_ms = u64();
-      f.cpu_pct = f32();
-      if (pick(3)) f.gpu_pct = f32();
-      f.ram_pct = f32();
-      f.ram_used_mb = u64();
-      if (pick(2)) f.gpu_vram_used_mb = u64();
-      if (pick(2)) f.cpu_temp = f32();
-      if (pick(2)) f.gpu_temp = f32();
-      f.disk_read_mbps = f32();
-      f.disk_write_mbps = f32();
-      if (pick(2)) f.nvme_temp = f32();
-      f.pagefile_mb = u64();
-      f.is_stutter = pick(5) == 0;
-      f.stutter_cause = static_cast<StutterCause>(pick(12));
-      if (pick(2)) f.stutter_reason = reasons[pick(reasons.size())];
-      d.frames.push_back(f);
-    }
+    SessionData d = test::random_session(
+        rng, f32, u64, {.max_causes = 4, .max_frames = 60, .gpu_one_in = 3, .stutter_one_in = 5, .reasons = reasons});
     expect_same_text(d, "round " + std::to_string(round));
   }
 }

@@ -3,6 +3,7 @@
 #include <random>
 
 #include "commands/session/session_data.h"
+#include "session/random_session.h"
 
 namespace halvex::session {
 namespace {
@@ -256,36 +257,8 @@ TEST(SessionReader, RandomSessionsAndMutations) {
                                             "tab\there \"quoted\" back\\slash"};
   const std::string bytes = "\"\\{}[],:-019.eEn \x01\xC0\xD0\x80\xEDu+";
   for (int round = 0; round < 300; ++round) {
-    SessionData d;
-    d.info.id = "session_" + std::to_string(u64());
-    d.info.started_at = u64();
-    if (pick(2)) d.info.ended_at = u64();
-    d.info.frame_count = u64();
-    d.info.avg_cpu_pct = f32();
-    d.info.jitter_ms = f32();
-    if (pick(2)) d.info.avg_nvme_temp = f32();
-    for (uint64_t i = pick(3); i > 0; --i) d.info.stutter_causes[std::string(kStutterCauseNames[pick(12)])] = u64();
-    for (uint64_t i = pick(12); i > 0; --i) {
-      SessionFrame f;
-      f.timestamp_ms = u64();
-      f.elapsed_ms = u64();
-      f.frame_time_ms = u64();
-      f.cpu_pct = f32();
-      if (pick(2)) f.gpu_pct = f32();
-      f.ram_pct = f32();
-      f.ram_used_mb = u64();
-      if (pick(2)) f.gpu_vram_used_mb = u64();
-      if (pick(2)) f.cpu_temp = f32();
-      if (pick(2)) f.gpu_temp = f32();
-      f.disk_read_mbps = f32();
-      f.disk_write_mbps = f32();
-      if (pick(2)) f.nvme_temp = f32();
-      f.pagefile_mb = u64();
-      f.is_stutter = pick(2);
-      f.stutter_cause = static_cast<StutterCause>(pick(12));
-      if (pick(2)) f.stutter_reason = reasons[pick(reasons.size())];
-      d.frames.push_back(f);
-    }
+    SessionData d = test::random_session(
+        rng, f32, u64, {.max_causes = 3, .max_frames = 12, .gpu_one_in = 2, .stutter_one_in = 2, .reasons = reasons});
     const std::string text = pick(2) ? pretty_json(d.to_json()) : d.to_json().dump();
     check_readers(text, "round " + std::to_string(round), true);
     EXPECT_EQ(outcome([&] { return parse_session_data(text); }), "ok " + d.to_json().dump());

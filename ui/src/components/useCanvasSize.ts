@@ -25,3 +25,21 @@ export function useCanvasSize(ref: RefObject<HTMLCanvasElement | null>): CanvasS
   }, [ref]);
   return size;
 }
+
+/**
+ * The canvas's 2D context, its backing store sized to `size` in device pixels and cleared, with
+ * that pixel size; null while the canvas cannot be drawn (not mounted or not laid out yet).
+ */
+export function clearedCanvas(canvas: HTMLCanvasElement | null, size: CanvasSize | null) {
+  const ctx = canvas?.getContext("2d");
+  if (!canvas || !ctx || !size || size.w === 0) return null;
+  const pw = Math.round(size.w * size.ratio);
+  const ph = Math.round(size.h * size.ratio);
+  if (canvas.width !== pw || canvas.height !== ph) {
+    canvas.width = pw;
+    canvas.height = ph;
+  }
+  ctx.setTransform(1, 0, 0, 1, 0, 0);
+  ctx.clearRect(0, 0, pw, ph);
+  return { ctx, pw, ph };
+}

@@ -3,7 +3,7 @@ import { startTransition, useLayoutEffect, useMemo, useRef, useState } from "rea
 import { useTranslation } from "react-i18next";
 import { Link } from "react-router-dom";
 import { Button } from "../../components/ui/Button";
-import { useCanvasSize } from "../../components/useCanvasSize";
+import { clearedCanvas, useCanvasSize } from "../../components/useCanvasSize";
 import { actionPlan, planKeyName } from "../../lib/actionPlan";
 import { backendText } from "../../lib/backendTexts";
 import type { Lang } from "../../lib/language";
@@ -263,13 +263,9 @@ function SliceRow({
   const size = useCanvasSize(ref);
 
   useLayoutEffect(() => {
-    const canvas = ref.current;
-    const ctx = canvas?.getContext("2d");
-    if (!canvas || !ctx || !size || size.w === 0) return;
-    const pw = Math.round(size.w * size.ratio);
-    const ph = Math.round(size.h * size.ratio);
-    canvas.width = pw;
-    canvas.height = ph;
+    const drawn = clearedCanvas(ref.current, size);
+    if (!drawn) return;
+    const { ctx, pw, ph } = drawn;
     for (const s of slices) {
       const d = draw(s);
       if (!d) continue;

@@ -1,5 +1,5 @@
 import { useEffect, useRef, type ReactNode } from "react";
-import { useCanvasSize } from "../../components/useCanvasSize";
+import { clearedCanvas, useCanvasSize } from "../../components/useCanvasSize";
 import { sparkPoints, type LiveHistory } from "../../lib/liveHistory";
 import { useLiveSampleStore } from "../../stores/liveSample";
 
@@ -56,17 +56,10 @@ function SparkLine({ line, max, color, label }: { line: (h: LiveHistory) => numb
 
   useEffect(() => {
     const canvas = ref.current;
-    const ctx = canvas?.getContext("2d");
-    if (!canvas || !ctx || !size || size.w === 0) return;
-    const { w, h, ratio } = size;
-    const pw = Math.round(w * ratio);
-    const ph = Math.round(h * ratio);
-    if (canvas.width !== pw || canvas.height !== ph) {
-      canvas.width = pw;
-      canvas.height = ph;
-    }
-    ctx.setTransform(1, 0, 0, 1, 0, 0);
-    ctx.clearRect(0, 0, pw, ph);
+    const drawn = clearedCanvas(canvas, size);
+    if (!canvas || !size || !drawn) return;
+    const { ctx, pw, ph } = drawn;
+    const { ratio } = size;
     // Chart units stretched to the card, lines kept at their width in CSS pixels; inset by the
     // marker's radius so the marked last point is never cut at the edge.
     const pad = MARK * ratio;
